@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tallybook builds and tests with, when any is missing.
+set -euo pipefail
+needed=(cmake ninja-build g++ make libncurses-dev googletest libgtest-dev libgmock-dev
+        libbenchmark-dev tmux)
+missing=()
+for pkg in "${needed[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
+fi

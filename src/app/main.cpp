@@ -1,0 +1,80 @@
+// Tallybook: a catalogue of a personal software collection, in a full-screen terminal.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "app/start_up.h"
+#include "ui/clock.h"
+#include "ui/machine.h"
+#include "ui/ncurses_terminal.h"
+#include "ui/service_error.h"
+
+#ifndef TALLYBOOK_VERSION
+#define TALLYBOOK_VERSION "2.4"
+#endif
+
+namespace {
+
+const char* kUsage =
+    "Usage: tallybook [--help | --version]\n"
+    "\n"
+    "Keeps a catalogue of a software collection in full-screen menus (80 x 25 terminal).\n"
+    "Collections are files of 117-byte records in the current directory or any path you type;\n"
+    "the colour scheme is kept in tally24.cfg in the current directory.\n"
+    "\n"
+    "Environment:\n"
+    "  TALLYBOOK_PRINTER  where Print Records sends the listing: \"|command\" pipes it into a\n"
+    "                     command, anything else is a file or device appended to (default \"|lp\")\n"
+    "  TALLYBOOK_MOUSE    0 turns the mouse off\n"
+    "  COMSPEC, SHELL     the command interpreter of Shell to DOS (default /bin/sh)\n";
+
+bool MouseWanted() {
+    const char* value = std::getenv("TALLYBOOK_MOUSE");
+    return !(value && std::strcmp(value, "0") == 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tallybook %s\n", TALLYBOOK_VERSION);
+            return 0;
+        }
+        std::fprintf(stderr, "tallybook: unknown option %s\n%s", argv[i], kUsage);
+        return 2;
+    }
+    std::setlocale(LC_ALL, "");
+
+    tally::SystemClock clock;
+    tally::MouseDriver mouseDriver;
+    tally::NcursesTerminal terminal(MouseWanted());
+    mouseDriver.SetInstalled(terminal.MouseAvailable());
+    tally::Machine machine(terminal, clock, mouseDriver);
+    tally::Program program(machine);
+    int status = 0;
+    try {
+        tally::RunTallybook(program);
+    } catch (const tally::ProgramEnded& end) {
+        status = end.status;
+    } catch (const tally::ServiceError& error) {
+        machine.files.CloseAll();
+        terminal.Restore();
+        std::fprintf(stderr, "tallybook: %s\n", error.what());
+        return 1;
+    } catch (const std::exception& error) {
+        machine.files.CloseAll();
+        terminal.Restore();
+        std::fprintf(stderr, "tallybook: %s\n", error.what());
+        return 1;
+    }
+    machine.files.CloseAll();
+    terminal.Restore();
+    return status;
+}

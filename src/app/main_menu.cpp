@@ -1,0 +1,106 @@
+#include "app/main_menu.h"
+
+#include "app/change_colors.h"
+#include "app/shell.h"
+#include "data/collection_prompt.h"
+#include "ops/delete_records.h"
+#include "ops/enter_records.h"
+#include "ops/print_records.h"
+#include "ops/search_records.h"
+#include "ops/sort_records.h"
+#include "ops/view_records.h"
+#include "ui/box.h"
+#include "ui/console.h"
+
+namespace tally {
+
+namespace {
+bool Is(const std::string& choice, const MenuItems& items, int item) {
+    return choice == items[static_cast<std::size_t>(item - 1)];
+}
+}  // namespace
+
+void MainMenu(Program& p) {
+    for (;;) {
+        ShowKeyHints(p);
+        DrawBox(p, 8, 29, 16, 49, 1);
+        PrintAt(p, 9, 35, "Main Menu");
+        const std::string choice = RunMenu(p, p.mainMenuItems, 11, 30, 15, 48);
+        const MenuItems& items = p.mainMenuItems;
+        if (Is(choice, items, 1)) {
+            PromptCollectionName(p);
+            if (!p.collectionName.empty()) EditCollectionMenu(p);
+        } else if (Is(choice, items, 2)) {
+            PromptCollectionName(p);
+            if (!p.collectionName.empty()) SortMenu(p);
+        } else if (Is(choice, items, 3)) {
+            PromptCollectionName(p);
+            if (!p.collectionName.empty()) SearchMenu(p);
+        } else if (Is(choice, items, 4)) {
+            OtherMenu(p);
+        } else if (Is(choice, items, 5) || choice.empty()) {
+            QuitProgram(p);
+        }
+    }
+}
+
+void EditCollectionMenu(Program& p) {
+    for (;;) {
+        ShowKeyHints(p);
+        DrawBox(p, 9, 30, 16, 50, 1);
+        PrintAt(p, 10, 33, "Edit Collection");
+        const std::string choice = RunMenu(p, p.editMenuItems, 12, 31, 15, 49);
+        const MenuItems& items = p.editMenuItems;
+        if (Is(choice, items, 1)) {
+            EnterRecords(p);
+        } else if (Is(choice, items, 2)) {
+            ViewRecords(p, 0, "");
+        } else if (Is(choice, items, 3)) {
+            DeleteRecords(p);
+        } else if (Is(choice, items, 4) || choice.empty()) {
+            return;
+        }
+    }
+}
+
+void OtherMenu(Program& p) {
+    for (;;) {
+        ShowKeyHints(p);
+        DrawBox(p, 9, 30, 16, 50, 1);
+        PrintAt(p, 10, 37, "Other");
+        const std::string choice = RunMenu(p, p.otherMenuItems, 12, 31, 15, 49);
+        const MenuItems& items = p.otherMenuItems;
+        if (Is(choice, items, 1)) {
+            PrintRecords(p);
+        } else if (Is(choice, items, 2)) {
+            ChangeColors(p);
+        } else if (Is(choice, items, 3)) {
+            ShellToDos(p);
+        } else if (Is(choice, items, 4) || choice.empty()) {
+            return;
+        }
+    }
+}
+
+void QuitProgram(Program& p) {
+    for (;;) {
+        ShowKeyHints(p);
+        DrawBox(p, 9, 30, 14, 50, 1);
+        PrintAt(p, 10, 34, "Quit Program?");
+        const std::string choice = RunMenu(p, p.quitMenuItems, 12, 31, 13, 49);
+        if (Is(choice, p.quitMenuItems, 1)) {
+            SetColors(p, 15, 0);
+            ClearScreen(p);
+            PrintText(p, "Thank you for keeping your collection with Tallybook.", Ending::LineEnd);
+            PrintText(p, "Your records are saved. Goodbye!", Ending::LineEnd);
+            PrintText(p, "", Ending::LineEnd);
+            SetColors(p, 7, 0);
+            p.machine.Sleep(1);
+            p.machine.EndProgram();
+        } else if (Is(choice, p.quitMenuItems, 2) || choice.empty()) {
+            return;
+        }
+    }
+}
+
+}  // namespace tally

@@ -1,0 +1,9 @@
+#pragma once
+#include "ui/kit.h"
+
+namespace tally {
+
+// Runs the command processor in the whole terminal, then redraws the background.
+void ShellToDos(Kit& k);
+
+}  // namespace tally

@@ -1,0 +1,22 @@
+#include "app/start_up.h"
+
+#include "app/credits.h"
+#include "app/main_menu.h"
+#include "app/main_screen.h"
+#include "app/menu_lists.h"
+#include "data/color_file.h"
+
+namespace tally {
+
+void RunTallybook(Program& p) {
+    p.machine.StartPeriodicEvent(60, [&p] { RefreshClock(p); });
+    MouseReset(p.mouse);
+    MouseHide(p.mouse);
+    InitMenuItems(p);
+    LoadColors(p);
+    ShowCredits(p);
+    DrawMainScreen(p);
+    MainMenu(p);
+}
+
+}  // namespace tally

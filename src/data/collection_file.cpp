@@ -1,0 +1,18 @@
+#include "data/collection_file.h"
+
+namespace tally {
+
+std::int64_t RecordCount(Kit& k, int fileNo) { return k.machine.files.FileLength(fileNo) / kRecordLength; }
+
+void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& record) {
+    RecordBytes bytes;
+    k.machine.files.GetRecord(fileNo, recordNo, bytes.data());
+    record = DecodeRecord(bytes);
+}
+
+void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record) {
+    RecordBytes bytes = EncodeRecord(record);
+    k.machine.files.PutRecord(fileNo, recordNo, bytes.data());
+}
+
+}  // namespace tally

@@ -1,0 +1,21 @@
+#pragma once
+// The open collection: file number 1, a headerless run of 117-byte records numbered from 1.
+// The record count always comes from the file's length; nothing about it is kept in between.
+#include <cstdint>
+
+#include "data/record.h"
+#include "ui/kit.h"
+
+namespace tally {
+
+inline constexpr int kCollectionFile = 1;
+inline constexpr int kColorFile = 2;
+inline constexpr int kTempFile = 3;
+
+// Record count of an open file of 117-byte records: its length divided by 117.
+std::int64_t RecordCount(Kit& k, int fileNo = kCollectionFile);
+// Reads record n into the buffer (zeros past the end, as the file service gives them).
+void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& record);
+void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record);
+
+}  // namespace tally

@@ -1,0 +1,28 @@
+#include "data/collection_prompt.h"
+
+#include "data/collection_file.h"
+#include "ui/box.h"
+#include "ui/console.h"
+#include "ui/field_editor.h"
+#include "ui/numbers.h"
+
+namespace tally {
+
+void PromptCollectionName(Kit& k) {
+    ShowKeyHints(k);
+    k.machine.files.CloseAll();
+    SetNormalColors(k);
+    DrawBox(k, 5, 5, 9, 42, 1);
+    PrintAt(k, 6, 15, "Collection Name: ", Ending::Stay);
+    k.collectionName = EditField(k, k.collectionName, 8, 6, 35);
+    if (!k.lastKey.empty()) k.collectionName = "";
+    if (k.collectionName.empty()) return;
+
+    k.collectionName = UpperCase(k.collectionName);
+    k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
+    SetHighlightColors(k);
+    PrintAt(k, 23, 43,
+            " " + k.collectionName + RepeatChar(35 - static_cast<int>(k.collectionName.size()), ' '));
+}
+
+}  // namespace tally

@@ -1,0 +1,41 @@
+#pragma once
+// One catalogue entry and its 117-byte form on disk: eight space-padded code page 437 texts, a
+// little-endian 16-bit inventory number at byte 111 and a little-endian binary32 price at 113.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tally {
+
+inline constexpr int kRecordLength = 117;
+using RecordBytes = std::array<std::uint8_t, kRecordLength>;
+
+struct CollectionRecord {
+    std::string name = std::string(20, ' ');
+    std::string company = std::string(20, ' ');
+    std::string softwareType = std::string(20, ' ');
+    std::string year = std::string(4, ' ');
+    std::string disks = std::string(3, ' ');
+    std::string diskType = std::string(4, ' ');
+    std::string video = std::string(20, ' ');
+    std::string sound = std::string(20, ' ');
+    std::int16_t inventoryNo = 0;
+    float price = 0;
+
+    bool operator==(const CollectionRecord&) const = default;
+};
+
+// The record's fields by number, 1 to 10 in record order.
+inline constexpr int kFieldCount = 10;
+inline constexpr int kTextFieldCount = 8;
+// Width of text field 1 to 8 in the record.
+int FieldWidth(int field);
+// Text field 1 to 8 as stored, padding included.
+const std::string& FieldText(const CollectionRecord& record, int field);
+// Stores a text into field 1 to 8, padded or cut to the field's width.
+void SetFieldText(CollectionRecord& record, int field, const std::string& text);
+
+RecordBytes EncodeRecord(const CollectionRecord& record);
+CollectionRecord DecodeRecord(const RecordBytes& bytes);
+
+}  // namespace tally

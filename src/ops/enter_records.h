@@ -1,0 +1,9 @@
+#pragma once
+#include "ops/program.h"
+
+namespace tally {
+
+// Appends records typed field by field to the open collection, until Esc.
+void EnterRecords(Program& p);
+
+}  // namespace tally

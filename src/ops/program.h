@@ -1,0 +1,33 @@
+#pragma once
+// The program-wide state, one object: the kit's part (machine, colours, collection name,
+// lastKey, mouse) and the record buffers, positions, total and the eight menu lists.
+#include <cstdint>
+
+#include "data/record.h"
+#include "ui/kit.h"
+#include "ui/menu.h"
+
+namespace tally {
+
+struct Program : Kit {
+    explicit Program(Machine& m) : Kit(m) {}
+
+    CollectionRecord workRecord;
+    CollectionRecord swapRecord;
+    // Record numbers and counts are wider than 16 bits, so a file of any size is kept whole.
+    std::int64_t currentRecord = 0;
+    std::int64_t firstMatch = 0;
+    std::int64_t lastMatch = 0;
+    float totalPrice = 0;
+
+    MenuItems mainMenuItems;
+    MenuItems editMenuItems;
+    MenuItems deleteMenuItems;
+    MenuItems otherMenuItems;
+    MenuItems colorMenuItems;
+    MenuItems searchMenuItems;
+    MenuItems fieldMenuItems;
+    MenuItems quitMenuItems;
+};
+
+}  // namespace tally

@@ -1,0 +1,161 @@
+#include "ui/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ui/service_error.h"
+
+namespace tally {
+
+std::string FileErrorMessage(int errorNumber, const std::string& name) {
+    const char* reason;
+    switch (errorNumber) {
+        case ENOENT: reason = "File not found"; break;
+        case ENOTDIR: reason = "Path not found"; break;
+        case EACCES:
+        case EPERM: reason = "Permission denied"; break;
+        case EROFS: reason = "Disk write-protected"; break;
+        case ENOSPC:
+        case EDQUOT: reason = "Disk full"; break;
+        case EISDIR: reason = "Path/File access error"; break;
+        case ENAMETOOLONG:
+        case EINVAL: reason = "Bad file name"; break;
+        case EMFILE:
+        case ENFILE: reason = "Too many files"; break;
+        case EIO: reason = "Device I/O error"; break;
+        case EXDEV: reason = "Rename across disks"; break;
+        case EEXIST: reason = "File already exists"; break;
+        default: reason = std::strerror(errorNumber); break;
+    }
+    return std::string(reason) + ": " + name;
+}
+
+namespace {
+
+[[noreturn]] void Fail(int errorNumber, const std::string& name) {
+    throw ServiceError(FileErrorMessage(errorNumber, name));
+}
+
+// A name with a missing directory is "Path not found"; a missing file itself is created.
+[[noreturn]] void FailOpen(int errorNumber, const std::string& name) {
+    if (errorNumber == ENOENT) Fail(ENOTDIR, name);
+    Fail(errorNumber, name);
+}
+
+}  // namespace
+
+FileTable::~FileTable() { CloseAll(); }
+
+const FileTable::OpenFile& FileTable::Get(int fileNo) const {
+    auto it = open_.find(fileNo);
+    if (it == open_.end()) throw ServiceError("Bad file number: " + std::to_string(fileNo));
+    return it->second;
+}
+
+FileTable::OpenFile& FileTable::Get(int fileNo) {
+    return const_cast<OpenFile&>(static_cast<const FileTable*>(this)->Get(fileNo));
+}
+
+const std::string& FileTable::NameOf(int fileNo) const { return Get(fileNo).name; }
+
+void FileTable::OpenRandom(const std::string& name, int fileNo, int recordLength) {
+    if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
+    if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) FailOpen(errno, name);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Fail(EISDIR, name);
+    }
+    open_[fileNo] = OpenFile{fd, name, recordLength, false};
+}
+
+std::int64_t FileTable::FileLength(int fileNo) const {
+    const OpenFile& file = Get(fileNo);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) Fail(errno, file.name);
+    return info.st_size;
+}
+
+void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
+    OpenFile& file = Get(fileNo);
+    if (recordNo < 1) throw ServiceError("Bad record number: " + file.name);
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t want = static_cast<std::size_t>(file.recordLength);
+    off_t offset = static_cast<off_t>((recordNo - 1) * file.recordLength);
+    std::size_t got = 0;
+    while (got < want) {
+        ssize_t n = ::pread(file.fd, bytes + got, want - got, offset + static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno, file.name);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    std::memset(bytes + got, 0, want - got);
+    file.atEnd = got < want;
+}
+
+void FileTable::PutRecord(int fileNo, std::int64_t recordNo, const void* buffer) {
+    OpenFile& file = Get(fileNo);
+    if (recordNo < 1) throw ServiceError("Bad record number: " + file.name);
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t want = static_cast<std::size_t>(file.recordLength);
+    off_t offset = static_cast<off_t>((recordNo - 1) * file.recordLength);
+    struct stat before {};
+    bool sized = ::fstat(file.fd, &before) == 0;
+    std::size_t put = 0;
+    while (put < want) {
+        ssize_t n = ::pwrite(file.fd, bytes + put, want - put, offset + static_cast<off_t>(put));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            // Never leave half a record behind where the write was extending the file.
+            if (sized && put > 0 && offset + static_cast<off_t>(want) > before.st_size) {
+                if (::ftruncate(file.fd, std::max<off_t>(before.st_size, offset)) != 0) {
+                    // the write error is the one worth reporting
+                }
+            }
+            Fail(error, file.name);
+        }
+        put += static_cast<std::size_t>(n);
+    }
+    ++writes_;
+}
+
+bool FileTable::AtEnd(int fileNo) const { return Get(fileNo).atEnd; }
+
+void FileTable::Flush(int fileNo) {
+    OpenFile& file = Get(fileNo);
+    if (::fsync(file.fd) != 0) Fail(errno, file.name);
+}
+
+void FileTable::CloseFile(int fileNo) {
+    auto it = open_.find(fileNo);
+    if (it == open_.end()) return;
+    ::close(it->second.fd);
+    open_.erase(it);
+}
+
+void FileTable::CloseAll() {
+    for (auto& [number, file] : open_) ::close(file.fd);
+    open_.clear();
+}
+
+void DeleteFile(const std::string& name) {
+    if (::unlink(name.c_str()) != 0) Fail(errno, name);
+}
+
+void RenameFile(const std::string& oldName, const std::string& newName) {
+    if (::rename(oldName.c_str(), newName.c_str()) != 0) Fail(errno, oldName);
+}
+
+}  // namespace tally

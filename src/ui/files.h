@@ -1,0 +1,54 @@
+#pragma once
+// Random-access files of fixed-length records, reached by file number.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace tally {
+
+class FileTable {
+public:
+    FileTable() = default;
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
+    ~FileTable();
+
+    // Opens the file for reading and writing, creating it empty when it does not exist.
+    void OpenRandom(const std::string& name, int fileNo, int recordLength);
+    std::int64_t FileLength(int fileNo) const;
+    // Reads record n (from 1) into the buffer; past the end the unread part is zero-filled and
+    // AtEnd becomes true.
+    void GetRecord(int fileNo, std::int64_t recordNo, void* buffer);
+    void PutRecord(int fileNo, std::int64_t recordNo, const void* buffer);
+    bool AtEnd(int fileNo) const;
+    void CloseFile(int fileNo);
+    void CloseAll();
+    // Makes what was written so far durable on disk.
+    void Flush(int fileNo);
+    bool IsOpen(int fileNo) const { return open_.count(fileNo) != 0; }
+    const std::string& NameOf(int fileNo) const;
+
+    // Counts record writes, so that a caller can prove it wrote nothing.
+    std::uint64_t writes() const { return writes_; }
+
+private:
+    struct OpenFile {
+        int fd = -1;
+        std::string name;
+        int recordLength = 0;
+        bool atEnd = false;
+    };
+    const OpenFile& Get(int fileNo) const;
+    OpenFile& Get(int fileNo);
+
+    std::map<int, OpenFile> open_;
+    std::uint64_t writes_ = 0;
+};
+
+void DeleteFile(const std::string& name);
+void RenameFile(const std::string& oldName, const std::string& newName);
+
+// The message for a failed file service: the reason, then the file name.
+std::string FileErrorMessage(int errorNumber, const std::string& name);
+
+}  // namespace tally

@@ -1,0 +1,33 @@
+#pragma once
+// The part of the program-wide state that the text-screen kit works with: the machine, the
+// colour scheme, the open collection's name, the key that ended the last field edit and the
+// mouse variables.
+#include <cstdint>
+#include <string>
+
+#include "mouse/mouse.h"
+#include "ui/machine.h"
+
+namespace tally {
+
+struct ColorScheme {
+    std::int16_t normalFg = 7;
+    std::int16_t normalBg = 0;
+    std::int16_t highlightFg = 0;
+    std::int16_t highlightBg = 7;
+    bool operator==(const ColorScheme&) const = default;
+};
+
+struct Kit {
+    explicit Kit(Machine& m) : machine(m), mouse(m.mouseDriver) {}
+    Kit(const Kit&) = delete;
+    Kit& operator=(const Kit&) = delete;
+
+    Machine& machine;
+    ColorScheme colors;
+    std::string collectionName;
+    std::string lastKey;
+    Mouse mouse;
+};
+
+}  // namespace tally

@@ -1,0 +1,121 @@
+#include "ui/machine.h"
+
+#include <algorithm>
+
+#include "ui/command_processor.h"
+#include "ui/service_error.h"
+
+namespace tally {
+
+Machine::Machine(Terminal& t, Clock& c, MouseDriver& m)
+    : terminal(t), clock(c), mouseDriver(m), commandProcessor(RunSystemCommandProcessor) {}
+
+void Machine::StartPeriodicEvent(double intervalSeconds, std::function<void()> procedure) {
+    periodic_ = std::move(procedure);
+    interval_ = intervalSeconds;
+    nextDue_ = clock.Seconds() + intervalSeconds;
+}
+
+double Machine::SecondsUntilEvent() {
+    if (!periodic_) return -1;
+    return std::max(0.0, nextDue_ - clock.Seconds());
+}
+
+void Machine::RunDueEvent() {
+    if (!periodic_ || inEvent_) return;
+    double now = clock.Seconds();
+    if (now < nextDue_) return;
+    // Intervals missed while the terminal was lent out are not made up one by one.
+    while (nextDue_ <= now) nextDue_ += interval_;
+    inEvent_ = true;
+    try {
+        periodic_();
+    } catch (...) {
+        inEvent_ = false;
+        throw;
+    }
+    inEvent_ = false;
+}
+
+bool Machine::WaitForInput(double timeoutSeconds, bool sleeping) {
+    terminal.Present(screen);
+    std::optional<InputEvent> event = terminal.ReadEvent(timeoutSeconds, sleeping);
+    if (!event) return false;
+    switch (event->type) {
+        case InputEvent::Type::Key:
+            pendingKeys_.push_back(event->key);
+            break;
+        case InputEvent::Type::Mouse:
+            mouseDriver.Feed(event->mouse);
+            break;
+        case InputEvent::Type::Resize:
+            break;
+    }
+    return true;
+}
+
+std::string Machine::PollKey() {
+    RunDueEvent();
+    if (pendingKeys_.empty()) {
+        WaitForInput(SecondsUntilEvent(), false);
+        RunDueEvent();
+    }
+    if (pendingKeys_.empty()) return "";
+    std::string key = pendingKeys_.front();
+    pendingKeys_.pop_front();
+    return key;
+}
+
+std::string Machine::WaitKeyChar() {
+    if (keptScanCode_) {
+        char scan = *keptScanCode_;
+        keptScanCode_.reset();
+        return std::string(1, scan);
+    }
+    for (;;) {
+        std::string key = PollKey();
+        if (key.empty()) continue;
+        if (key.size() == 2 && key[0] == '\0') {
+            keptScanCode_ = key[1];
+            return std::string(1, '\0');
+        }
+        return key.substr(0, 1);
+    }
+}
+
+void Machine::Sleep(double seconds) {
+    double deadline = clock.Seconds() + seconds;
+    for (;;) {
+        RunDueEvent();
+        if (!pendingKeys_.empty()) return;
+        double left = deadline - clock.Seconds();
+        if (left <= 0) return;
+        double untilEvent = SecondsUntilEvent();
+        WaitForInput(untilEvent < 0 ? left : std::min(left, untilEvent), true);
+    }
+}
+
+std::string Machine::TimeText() { return tally::TimeText(clock.Now()); }
+
+std::string Machine::DateText() { return tally::DateText(clock.Now()); }
+
+void Machine::RunCommandProcessor() {
+    terminal.Suspend();
+    try {
+        commandProcessor();
+    } catch (...) {
+        terminal.Resume();
+        throw;
+    }
+    terminal.Resume();
+    // What was typed for the shell, or left over, is not for the program.
+    pendingKeys_.clear();
+    keptScanCode_.reset();
+}
+
+void Machine::EndProgram() {
+    files.CloseAll();
+    throw ProgramEnded{0};
+}
+
+}  // namespace tally

@@ -1,0 +1,64 @@
+#pragma once
+// The machine services the program stands on: the console (a screen model), the keyboard, the
+// clock and its periodic event, the files, the printer and the command processor.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "mouse/mouse_driver.h"
+#include "ui/clock.h"
+#include "ui/files.h"
+#include "ui/printer.h"
+#include "ui/screen.h"
+#include "ui/terminal.h"
+
+namespace tally {
+
+class Machine {
+public:
+    Machine(Terminal& terminal, Clock& clock, MouseDriver& mouseDriver);
+
+    Screen screen;
+    FileTable files;
+    Printer printer;
+    Terminal& terminal;
+    Clock& clock;
+    MouseDriver& mouseDriver;
+    // What runs the command processor; tests may put another in its place.
+    std::function<int()> commandProcessor;
+
+    // The next waiting key string, or "". When nothing at all is waiting, the program sleeps on
+    // the terminal until input arrives or the periodic event is due, and then answers as a poll
+    // would at that moment.
+    std::string PollKey();
+    // One character; an extended key gives NUL now and its scan code at the next call.
+    std::string WaitKeyChar();
+    // Returns after that many seconds or at a key press, whichever comes first; the key stays.
+    void Sleep(double seconds);
+
+    void StartPeriodicEvent(double intervalSeconds, std::function<void()> procedure);
+
+    std::string TimeText();
+    std::string DateText();
+
+    void RunCommandProcessor();
+    [[noreturn]] void EndProgram();
+
+private:
+    // Runs the periodic procedure when its time has come; between two steps of the program.
+    void RunDueEvent();
+    // Waits for one input event (or the timeout); key strings queue up, mouse reports go to
+    // the driver. False on timeout.
+    bool WaitForInput(double timeoutSeconds, bool sleeping);
+    double SecondsUntilEvent();
+
+    std::deque<std::string> pendingKeys_;
+    std::optional<char> keptScanCode_;
+    std::function<void()> periodic_;
+    double interval_ = 0;
+    double nextDue_ = 0;
+    bool inEvent_ = false;
+};
+
+}  // namespace tally

@@ -1,0 +1,20 @@
+#pragma once
+// The selection widget behind every menu: a highlight bar moved with Up and Down or the mouse.
+#include <string>
+#include <vector>
+
+#include "ui/kit.h"
+
+namespace tally {
+
+// A menu's items, item 1 first. RunMenu fits them to its region's width in place.
+using MenuItems = std::vector<std::string>;
+
+// Returns the chosen item as stored (width-adjusted), "" on cancel, "(F1)" for F1.
+std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right,
+                    int normalFg, int normalBg, int highlightFg, int highlightBg);
+
+// RunMenu in the colours of the current scheme, as every menu of the program runs it.
+std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right);
+
+}  // namespace tally

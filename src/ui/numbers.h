@@ -1,0 +1,35 @@
+#pragma once
+// How numbers become text and text becomes numbers, and the small text helpers built on the
+// same rules: trimming removes spaces only, upper-casing changes a to z only.
+#include <cstdint>
+#include <string>
+
+namespace tally {
+
+// Display form of an integer: a leading space or "-", then the digits.
+std::string IntegerText(long long value);
+
+// Display form of a single-precision real: at most 7 significant digits, no leading zero,
+// exponent form (1E+07) where fixed notation would need more than 7 digits.
+std::string RealText(float value);
+
+// Reads a number from the start of the text: leading spaces, tabs and line feeds skipped, an
+// optional sign, digits with an optional point and an optional "E" or "D" exponent; 0 when the
+// text does not start with a number.
+double TextValue(const std::string& text);
+
+// Nearest integer, a tie going to the even one.
+double RoundHalfEven(double value);
+
+// The nearest 16-bit integer to a typed value, or false when it has no 16-bit form.
+bool ToInt16(double value, std::int16_t& out);
+
+std::string TrimLeft(const std::string& text);
+std::string TrimRight(const std::string& text);
+std::string Trim(const std::string& text);
+std::string UpperCase(const std::string& text);
+std::string RepeatChar(int count, char ch);
+// The text padded with spaces, or cut, to exactly width characters.
+std::string PadTo(const std::string& text, std::size_t width);
+
+}  // namespace tally

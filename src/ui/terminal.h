@@ -1,0 +1,40 @@
+#pragma once
+// What the program needs of a terminal: present the screen model, hand over input as key strings
+// and mouse reports, lend itself to a child process, and be left as it was found.
+#include <optional>
+#include <string>
+
+#include "mouse/mouse_report.h"
+#include "ui/screen.h"
+
+namespace tally {
+
+struct InputEvent {
+    enum class Type { Key, Mouse, Resize };
+    Type type = Type::Key;
+    std::string key;  // one character, or NUL and a scan code
+    MouseReport mouse;
+
+    static InputEvent Key(std::string k) { return InputEvent{Type::Key, std::move(k), {}}; }
+    static InputEvent Mouse(MouseReport m) { return InputEvent{Type::Mouse, {}, m}; }
+    bool operator==(const InputEvent&) const = default;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    // Shows the screen model as it stands.
+    virtual void Present(const Screen& screen) = 0;
+    // The next input event, waiting at most timeoutSeconds (negative: no limit). `sleeping` says
+    // the program is in a timed pause rather than waiting for the user.
+    virtual std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) = 0;
+    // Whether this terminal can report the mouse.
+    virtual bool MouseAvailable() = 0;
+    // Hands the terminal to a child process, and takes it back afterwards.
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+    // Leaves the terminal as it was found; safe to call more than once.
+    virtual void Restore() = 0;
+};
+
+}  // namespace tally

@@ -1,0 +1,52 @@
+#pragma once
+// A terminal that plays a script of keys, mouse reports and pauses. A script that runs dry
+// while the program waits for the user ends the run with ScriptExhausted, so no test can hang.
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "support/test_clock.h"
+#include "ui/terminal.h"
+
+namespace tally::test {
+
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted() : std::runtime_error("the key script ran dry") {}
+};
+
+class ScriptedTerminal : public Terminal {
+public:
+    explicit ScriptedTerminal(TestClock& clock) : clock_(clock) {}
+
+    // One key string (a character, or NUL and a scan code).
+    ScriptedTerminal& Key(const std::string& key);
+    // Each character of the text as a key of its own.
+    ScriptedTerminal& Type(const std::string& text);
+    ScriptedTerminal& Mouse(MouseReport report);
+    ScriptedTerminal& Click(int row, int column, int button = 0);  // rows and columns from 1
+    ScriptedTerminal& MoveMouse(int row, int column);
+    // Time passes with no input.
+    ScriptedTerminal& Wait(double seconds);
+    bool Empty() const { return steps_.empty(); }
+
+    void Present(const Screen&) override { ++presents; }
+    std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
+    bool MouseAvailable() override { return mouseAvailable; }
+    void Suspend() override { ++suspends; }
+    void Resume() override { ++resumes; }
+    void Restore() override { ++restores; }
+
+    bool mouseAvailable = false;
+    int presents = 0, suspends = 0, resumes = 0, restores = 0;
+
+private:
+    struct Step {
+        bool isWait = false;
+        double seconds = 0;
+        InputEvent event;
+    };
+    TestClock& clock_;
+    std::deque<Step> steps_;
+};
+
+}  // namespace tally::test

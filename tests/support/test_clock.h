@@ -1,0 +1,40 @@
+#pragma once
+// A clock that stands still until a test moves it.
+#include <ctime>
+
+#include "ui/clock.h"
+
+namespace tally::test {
+
+class TestClock : public Clock {
+public:
+    TestClock() { Set(2026, 12, 22, 9, 30, 0); }
+    void Set(int year, int month, int day, int hour, int minute, int second) {
+        std::tm parts{};
+        parts.tm_year = year - 1900;
+        parts.tm_mon = month - 1;
+        parts.tm_mday = day;
+        parts.tm_hour = hour;
+        parts.tm_min = minute;
+        parts.tm_sec = second;
+        epoch_ = static_cast<double>(timegm(&parts));
+    }
+    void Advance(double seconds) {
+        epoch_ += seconds;
+        monotonic_ += seconds;
+    }
+    LocalTime Now() override {
+        std::time_t t = static_cast<std::time_t>(epoch_);
+        std::tm parts{};
+        gmtime_r(&t, &parts);
+        return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                         parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    }
+    double Seconds() override { return monotonic_; }
+
+private:
+    double epoch_ = 0;
+    double monotonic_ = 1000;
+};
+
+}  // namespace tally::test
