@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/main_menu.h"
+#include "data/collection_prompt.h"
 #include "support/harness.h"
 #include "ui/console.h"
+#include "ui/numbers.h"
+#include "ui/service_error.h"
 
 namespace tally::test {
 namespace {
@@ -39,6 +42,158 @@ TEST(StartUp, MainMenuScreen) {
     EXPECT_EQ(h.At(23, 43).bg, 7);
     EXPECT_EQ(h.At(23, 78).bg, 7);
     EXPECT_EQ(h.At(23, 79).bg, 0);
+}
+
+// A program past its start-up, in the main menu.
+struct MenuTree : ::testing::Test {
+    Harness h;
+    void SetUp() override { h.script().Key("x"); }
+    // The title on a box's title row, trimmed.
+    std::string Title(int row, int from, int to) const { return Trim(h.Cells(row, from, to)); }
+};
+
+TEST_F(MenuTree, EscInTheMainMenuAsksToQuitAndEscThereComesBack) {
+    h.script().Key(keys::kEsc);
+    h.RunProgram();
+    EXPECT_EQ(Title(10, 31, 49), "Quit Program?");
+    Harness back;
+    back.script().Key("x").Key(keys::kEsc).Key(keys::kEsc);
+    back.RunProgram();
+    EXPECT_EQ(Trim(back.Cells(9, 30, 48)), "Main Menu");
+}
+
+TEST_F(MenuTree, F1RedrawsEachMenuWithItsFirstItemHighlighted) {
+    const struct {
+        std::vector<std::string> keys;  // to reach the menu, then Down and F1
+        int firstItemRow;
+        std::string title;
+    } cases[] = {
+        {{}, 11, "Main Menu"},
+        {{keys::kDown, keys::kDown, keys::kDown, keys::kEnter}, 12, "Other"},
+        {{keys::kEsc}, 12, "Quit Program?"},
+    };
+    for (const auto& c : cases) {
+        Harness run;
+        run.script().Key("x");
+        for (const auto& key : c.keys) run.script().Key(key);
+        run.script().Key(keys::kDown).Key(keys::kF1);
+        EXPECT_EQ(run.RunProgram(), -1);
+        EXPECT_EQ(run.At(c.firstItemRow, 31).bg, 7) << c.title;
+        EXPECT_EQ(run.At(c.firstItemRow + 1, 31).bg, 0) << c.title;
+        EXPECT_NE(run.Row(c.firstItemRow - 2).find(c.title), std::string::npos);
+    }
+}
+
+TEST_F(MenuTree, CancelledCollectionPromptReturnsStraightToTheMainMenu) {
+    for (int item = 0; item < 3; ++item) {
+        Harness run;
+        run.script().Key("x");
+        for (int i = 0; i < item; ++i) run.script().Key(keys::kDown);
+        run.script().Key(keys::kEnter);
+        run.RunProgram();
+        EXPECT_EQ(Trim(run.Cells(6, 6, 41)), "Collection Name:");
+        Harness back;
+        back.script().Key("x");
+        for (int i = 0; i < item; ++i) back.script().Key(keys::kDown);
+        back.script().Key(keys::kEnter).Key(keys::kEsc);
+        back.RunProgram();
+        EXPECT_NE(back.Row(9).find("Main Menu"), std::string::npos) << item;
+    }
+}
+
+TEST_F(MenuTree, EditCollectionOpensTheCollectionAndItsMenu) {
+    h.script().Key(keys::kEnter).Type("games.dat").Key(keys::kEnter);
+    h.RunProgram();
+    EXPECT_TRUE(std::filesystem::exists("GAMES.DAT"));
+    EXPECT_EQ(h.Cells(23, 43, 78), " GAMES.DAT" + std::string(26, ' '));
+    EXPECT_EQ(Title(10, 31, 49), "Edit Collection");
+    EXPECT_EQ(h.Cells(12, 31, 49), " Enter Record      ");
+    // Its exit goes back to the main menu, and the name stays on row 23.
+    Harness back;
+    back.script().Key("x").Key(keys::kEnter).Type("games.dat").Key(keys::kEnter);
+    back.script().Key(keys::kUp).Key(keys::kEnter);
+    back.RunProgram();
+    EXPECT_EQ(Trim(back.Cells(9, 30, 48)), "Main Menu");
+    EXPECT_EQ(back.Cells(23, 43, 78), " GAMES.DAT" + std::string(26, ' '));
+}
+
+TEST_F(MenuTree, OtherNeverAsksForACollection) {
+    h.script().Key(keys::kDown).Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter);
+    h.RunProgram();
+    EXPECT_EQ(Title(10, 31, 49), "Other");
+    EXPECT_EQ(h.Cells(15, 31, 49), " Exit to Main Menu ");
+}
+
+TEST_F(MenuTree, ShellRunsTheCommandProcessorThenRedrawsTheWholeBackground) {
+    bool ran = false;
+    h.machine.commandProcessor = [&] {
+        EXPECT_EQ(h.Cells(1, 1, 32), "Type EXIT to return to Tallybook");
+        EXPECT_EQ(h.At(1, 1).fg, 7);
+        EXPECT_EQ(h.Row(2), std::string(80, ' '));
+        ran = true;
+        return 0;
+    };
+    h.p.colors = {15, 1, 0, 3};
+    h.script().Key(keys::kDown).Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter);
+    h.script().Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter);
+    h.RunProgram();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(h.terminal.suspends, 1);
+    EXPECT_EQ(h.terminal.resumes, 1);
+    EXPECT_EQ(h.Row(1), "╔" + Times(78, "═") + "╗");
+    EXPECT_EQ(h.Cells(2, 20, 33), "Tallybook v2.4");
+    EXPECT_EQ(h.Cells(23, 3, 18), "<Enter=Continue>");
+    EXPECT_EQ(Title(10, 31, 49), "Other");
+}
+
+TEST_F(MenuTree, FarewellInBrightWhiteThenTheConsoleInWhiteOnBlack) {
+    h.p.colors = {14, 1, 15, 5};
+    h.script().Key(keys::kUp).Key(keys::kEnter).Key(keys::kEnter);
+    const double before = h.clock.Seconds();
+    EXPECT_EQ(h.RunProgram(), 0);
+    EXPECT_EQ(h.At(1, 1).fg, 15);
+    EXPECT_EQ(h.At(1, 1).bg, 0);
+    EXPECT_EQ(h.At(25, 80).bg, 0);
+    EXPECT_EQ(h.machine.screen.fg(), 7);
+    EXPECT_EQ(h.machine.screen.bg(), 0);
+    EXPECT_EQ(h.Row(3), std::string(80, ' '));
+    EXPECT_GE(h.clock.Seconds() - before, 1.0);  // the farewell stays for a second
+}
+
+TEST(PromptCollectionName, UpperCasesOpensAndShowsTheName) {
+    Harness h;
+    h.script().Type("my games").Key(keys::kEnter);
+    EXPECT_FALSE(h.RunUntilDry([&] { PromptCollectionName(h.p); }));
+    EXPECT_EQ(h.p.collectionName, "MY GAMES");
+    EXPECT_TRUE(h.machine.files.IsOpen(1));
+    EXPECT_TRUE(std::filesystem::exists("MY GAMES"));
+    EXPECT_EQ(h.Cells(23, 43, 52), " MY GAMES ");
+    EXPECT_EQ(h.At(23, 44).bg, h.p.colors.highlightBg);
+}
+
+TEST(PromptCollectionName, OffersTheLastNameAndEscClosesTheCollection) {
+    Harness h;
+    h.p.collectionName = "OLD";
+    h.machine.files.OpenRandom("OLD", 1, 117);
+    h.script().Key(keys::kEsc);
+    h.RunUntilDry([&] { PromptCollectionName(h.p); });
+    EXPECT_EQ(h.Cells(8, 6, 10), "OLD  ");
+    EXPECT_EQ(h.p.collectionName, "");
+    EXPECT_FALSE(h.machine.files.IsOpen(1));
+}
+
+TEST(PromptCollectionName, EnterOnAnEmptyFieldOpensNothing) {
+    Harness h;
+    h.script().Key(keys::kEnter);
+    h.RunUntilDry([&] { PromptCollectionName(h.p); });
+    EXPECT_EQ(h.p.collectionName, "");
+    EXPECT_FALSE(h.machine.files.IsOpen(1));
+}
+
+TEST(PromptCollectionName, ANameThatCannotBeOpenedIsAFailingService) {
+    Harness h;
+    h.script().Type("nowhere/x").Key(keys::kEnter);
+    EXPECT_THROW(h.RunUntilDry([&] { PromptCollectionName(h.p); }), ServiceError);
 }
 
 }  // namespace

@@ -1,9 +1,28 @@
 #pragma once
+#include <cstddef>
+#include <vector>
+
 #include "ops/program.h"
 
 namespace tally {
 
 // The Sort menu: sorts the open collection in place by the field chosen.
 void SortMenu(Program& p);
+
+// Sorts the open collection by field sortKey (1 to 10), then says so and waits for a key.
+void SortRecords(Program& p, int sortKey);
+
+// The sort itself, without the message: reads the records once, orders them in memory and
+// writes back only the records whose place changed. Afterwards workRecord and swapRecord hold
+// the last two records of the sorted file, the pair a final comparison looks at; with fewer
+// than two records nothing is read and they keep what they held.
+void SortCollection(Program& p, int sortKey);
+
+// The order of the records by field sortKey: element i is the index of the record that goes
+// to place i. Ascending, and records with equal keys keep their relative order. Text keys are
+// the whole field upper-cased (a to z only) and compared as unsigned bytes; the inventory
+// number as stored; the price rounded to a whole number (ties to even) and limited to the
+// 16-bit range, a price that is not a number counting as -32768, so it sorts first.
+std::vector<std::size_t> SortedOrder(const std::vector<CollectionRecord>& records, int sortKey);
 
 }  // namespace tally

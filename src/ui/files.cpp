@@ -77,6 +77,14 @@ void FileTable::OpenRandom(const std::string& name, int fileNo, int recordLength
     open_[fileNo] = OpenFile{fd, name, recordLength, false};
 }
 
+void FileTable::CreateExclusive(const std::string& name, int fileNo, int recordLength) {
+    if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
+    if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) FailOpen(errno, name);
+    open_[fileNo] = OpenFile{fd, name, recordLength, false};
+}
+
 std::int64_t FileTable::FileLength(int fileNo) const {
     const OpenFile& file = Get(fileNo);
     struct stat info {};
@@ -148,6 +156,11 @@ void FileTable::CloseFile(int fileNo) {
 void FileTable::CloseAll() {
     for (auto& [number, file] : open_) ::close(file.fd);
     open_.clear();
+}
+
+bool FileExists(const std::string& name) {
+    struct stat info {};
+    return ::lstat(name.c_str(), &info) == 0;
 }
 
 void DeleteFile(const std::string& name) {

@@ -15,6 +15,9 @@ public:
 
     // Opens the file for reading and writing, creating it empty when it does not exist.
     void OpenRandom(const std::string& name, int fileNo, int recordLength);
+    // Creates the file new and empty and opens it as OpenRandom does; fails when anything,
+    // a link included, already has that name, so nothing is ever written through one.
+    void CreateExclusive(const std::string& name, int fileNo, int recordLength);
     std::int64_t FileLength(int fileNo) const;
     // Reads record n (from 1) into the buffer; past the end the unread part is zero-filled and
     // AtEnd becomes true.
@@ -45,6 +48,8 @@ private:
     std::uint64_t writes_ = 0;
 };
 
+// True when anything at all has that name: a file, a directory, a link (even a dangling one).
+bool FileExists(const std::string& name);
 void DeleteFile(const std::string& name);
 void RenameFile(const std::string& oldName, const std::string& newName);
 

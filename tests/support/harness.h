@@ -58,7 +58,8 @@ struct Harness {
         }
         return false;
     }
-    // Runs the whole program; the exit status, or -1 when the script ran dry first.
+    // Runs the whole program from its start-up (afresh at every call); the exit status, or -1
+    // when the script ran dry first.
     int RunProgram();
 };
 

@@ -1,0 +1,80 @@
+// Random-access files by number: reads past the end, writes, and failures that end the program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "support/harness.h"
+#include "ui/files.h"
+#include "ui/service_error.h"
+
+namespace tally::test {
+namespace {
+
+TEST(Files, OpenCreatesAndRecordsPastTheEndAreZeroFilled) {
+    TempDir dir;
+    FileTable files;
+    files.OpenRandom("DATA", 1, 4);
+    EXPECT_EQ(files.FileLength(1), 0);
+    files.PutRecord(1, 2, "abcd");  // past the end: the file grows
+    EXPECT_EQ(files.FileLength(1), 8);
+    std::array<char, 4> buffer{'x', 'x', 'x', 'x'};
+    files.GetRecord(1, 2, buffer.data());
+    EXPECT_FALSE(files.AtEnd(1));
+    EXPECT_EQ(std::string(buffer.data(), 4), "abcd");
+    files.GetRecord(1, 3, buffer.data());
+    EXPECT_TRUE(files.AtEnd(1));
+    EXPECT_EQ(std::string(buffer.data(), 4), std::string(4, '\0'));
+}
+
+TEST(Files, APartialRecordReadsAsFarAsItGoes) {
+    TempDir dir;
+    WriteBytes("DATA", {'a', 'b', 'c', 'd', 'e', 'f'});
+    FileTable files;
+    files.OpenRandom("DATA", 1, 4);
+    std::array<char, 4> buffer{};
+    files.GetRecord(1, 2, buffer.data());
+    EXPECT_TRUE(files.AtEnd(1));
+    EXPECT_EQ(std::string(buffer.data(), 4), std::string("ef\0\0", 4));
+}
+
+TEST(Files, FailuresNameTheReasonAndTheFile) {
+    TempDir dir;
+    FileTable files;
+    auto message = [](auto&& action) {
+        try {
+            action();
+        } catch (const ServiceError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(message([&] { files.OpenRandom("NO/SUCH/DIR/FILE", 1, 4); }), "Path not found: NO/SUCH/DIR/FILE");
+    EXPECT_EQ(message([&] { files.OpenRandom("", 1, 4); }), "Bad file name: ");
+    ::mkdir("ADIR", 0755);
+    EXPECT_EQ(message([&] { files.OpenRandom("ADIR", 1, 4); }), "Path/File access error: ADIR");
+    files.OpenRandom("DATA", 1, 4);
+    char buffer[4];
+    EXPECT_EQ(message([&] { files.GetRecord(1, 0, buffer); }), "Bad record number: DATA");
+    EXPECT_EQ(message([&] { files.PutRecord(1, -1, buffer); }), "Bad record number: DATA");
+    if (::geteuid() != 0) {
+        WriteBytes("LOCKED", {});
+        ::chmod("LOCKED", 0444);
+        EXPECT_EQ(message([&] { files.OpenRandom("LOCKED", 2, 4); }), "Permission denied: LOCKED");
+    }
+}
+
+TEST(Files, CloseAllClosesEveryNumber) {
+    TempDir dir;
+    FileTable files;
+    files.OpenRandom("A", 1, 4);
+    files.OpenRandom("B", 2, 8);
+    files.CloseAll();
+    EXPECT_FALSE(files.IsOpen(1));
+    EXPECT_FALSE(files.IsOpen(2));
+    files.OpenRandom("A", 1, 4);  // a number can be used again
+}
+
+}  // namespace
+}  // namespace tally::test

@@ -1,0 +1,134 @@
+// The menu widget from the keyboard and from the mouse.
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+#include "ui/console.h"
+#include "ui/menu.h"
+
+namespace tally::test {
+namespace {
+
+// A three-item menu in rows 12 to 14, columns 31 to 49.
+struct MenuFixture : ::testing::Test {
+    Harness h;
+    MenuItems items{" One", " Two", " A much longer item than fits"};
+    std::string result;
+    bool Run() {
+        return h.RunUntilDry([&] { result = RunMenu(h.p, items, 12, 31, 14, 49); });
+    }
+    // The row whose first cell carries the highlight.
+    int HighlightedRow() const {
+        for (int row = 12; row <= 14; ++row) {
+            if (h.At(row, 31).bg == h.p.colors.highlightBg) return row;
+        }
+        return 0;
+    }
+};
+
+TEST_F(MenuFixture, ItemsAreFittedToTheWidthAndReturnedAsStored) {
+    h.script().Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, " A much longer item");
+    EXPECT_EQ(items[0], " One" + std::string(15, ' '));
+    EXPECT_EQ(h.Cells(13, 31, 49), " Two" + std::string(15, ' '));
+}
+
+TEST(Menu, UpAndDownWrapAround) {
+    const struct {
+        std::vector<std::string> keys;
+        int row;
+    } cases[] = {
+        {{keys::kUp}, 14},
+        {{keys::kDown, keys::kDown}, 14},
+        {{keys::kDown, keys::kDown, keys::kDown}, 12},
+        {{keys::kUp, keys::kUp}, 13},
+    };
+    for (const auto& c : cases) {
+        MenuItems items{" One", " Two", " Three"};
+        Harness h;
+        for (const auto& key : c.keys) h.script().Key(key);
+        h.RunUntilDry([&] { RunMenu(h.p, items, 12, 31, 14, 49); });
+        for (int row = 12; row <= 14; ++row) {
+            EXPECT_EQ(h.At(row, 31).bg, row == c.row ? h.p.colors.highlightBg : h.p.colors.normalBg)
+                << "row " << row << " after " << c.keys.size() << " keys";
+        }
+    }
+}
+
+TEST_F(MenuFixture, EscCancelsF1AsksForHelpOtherKeysAreIgnored) {
+    h.script().Type("x").Key(keys::kLeft).Key(keys::kRight).Key(keys::kHome).Key(keys::kEnd)
+        .Key(keys::kBackspace).Key(keys::kEsc);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, "");
+    h.script().Key(keys::kDown).Key(keys::kF1);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, "(F1)");
+    EXPECT_EQ(HighlightedRow(), 13);
+}
+
+TEST_F(MenuFixture, ReturnsInTheNormalColoursWithTheCursorHidden) {
+    h.script().Key(keys::kEnter);
+    Run();
+    EXPECT_EQ(h.machine.screen.bg(), h.p.colors.normalBg);
+    EXPECT_FALSE(h.machine.screen.cursor().visible);
+}
+
+TEST_F(MenuFixture, WithoutAMouseTheDriverIsNeverCalled) {
+    h.script().Click(13, 35).Key(keys::kEnter);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, items[0]);
+    EXPECT_EQ(h.mouseDriver.calls(), 0);
+}
+
+TEST_F(MenuFixture, LeftClickChoosesTheItemUnderThePointer) {
+    h.WithMouse();
+    h.script().Key(keys::kDown).Key(keys::kDown).Click(12, 40);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, items[0]);  // the pointer's row, not the highlighted item
+}
+
+TEST_F(MenuFixture, MotionMovesTheHighlightVerticallyOnly) {
+    h.WithMouse();
+    h.script().MoveMouse(13, 35);
+    Run();
+    EXPECT_EQ(HighlightedRow(), 13);
+    h.script().MoveMouse(12, 45);  // the highlight follows only rows; this is row 12 again
+    Run();
+    EXPECT_EQ(HighlightedRow(), 12);
+}
+
+TEST_F(MenuFixture, HorizontalMotionAloneChangesNothing) {
+    h.WithMouse();
+    h.script().Key(keys::kDown).MoveMouse(13, 40);
+    Run();
+    h.script().MoveMouse(13, 33);
+    Run();
+    EXPECT_EQ(HighlightedRow(), 13);
+}
+
+TEST_F(MenuFixture, PointerOutsideTheMenuCountsAtTheNearestRow) {
+    h.WithMouse();
+    h.script().MoveMouse(3, 5).Click(20, 70);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, items[2].substr(0, 19));
+}
+
+TEST_F(MenuFixture, RightClickCancels) {
+    h.WithMouse();
+    h.script().Click(13, 35, 1);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(MenuFixture, ClicksMadeBeforeTheMenuOpenedAreDiscarded) {
+    h.WithMouse();
+    h.mouseDriver.Feed({34, 12, MouseReport::Kind::Press, 1});
+    h.mouseDriver.Feed({34, 12, MouseReport::Kind::Release, 1});
+    h.mouseDriver.Feed({34, 12, MouseReport::Kind::Release, 0});
+    h.script().Key(keys::kDown).Key(keys::kEnter);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(result, items[1]);
+}
+
+}  // namespace
+}  // namespace tally::test
