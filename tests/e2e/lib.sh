@@ -1,0 +1,76 @@
+# Helpers for end-to-end runs of the real binary in a real terminal: tmux at 80 x 25 (or any
+# size), keys typed with send-keys, the screen read with capture-pane. Source it with the path
+# of the binary as $1. Each run has its own tmux server and its own working directory.
+set -euo pipefail
+
+BIN=$(realpath "$1")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tallybook-e2e-XXXXXX")
+SOCK="tallybook-e2e-$$-$RANDOM"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+T() { tmux -L "$SOCK" -f /dev/null "$@"; }
+
+cleanup() {
+    T kill-server 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen ---" >&2
+    screen >&2 || true
+    exit 1
+}
+
+# start COLUMNS ROWS [VAR=value ...]: starts Tallybook in a fresh pane of that size.
+start() {
+    local columns=$1 rows=$2
+    shift 2
+    rm -f "$WORK/status"
+    T kill-server 2>/dev/null || true
+    T new-session -d -x "$columns" -y "$rows" -s app \
+        "cd '$WORK' && env $* '$BIN'; echo \$? > '$WORK/status'; sleep 600"
+    T set-option -t app status off >/dev/null
+}
+
+screen() { T capture-pane -p -t app; }
+
+# wait_for TEXT [SECONDS]: until the screen shows the text.
+wait_for() {
+    local text=$1 limit=${2:-10}
+    local deadline=$((SECONDS + limit))
+    while ! screen | grep -qF -- "$text"; do
+        [ $SECONDS -lt $deadline ] || fail "no \"$text\" on the screen after ${limit}s"
+        sleep 0.05
+    done
+}
+
+# wait_gone TEXT [SECONDS]: until the screen no longer shows the text.
+wait_gone() {
+    local text=$1 limit=${2:-10}
+    local deadline=$((SECONDS + limit))
+    while screen | grep -qF -- "$text"; do
+        [ $SECONDS -lt $deadline ] || fail "\"$text\" still on the screen after ${limit}s"
+        sleep 0.05
+    done
+}
+
+keys() { T send-keys -t app "$@"; }
+
+# row N: line N (from 1) of the screen.
+row() { screen | sed -n "${1}p"; }
+
+# exit_status [SECONDS]: waits for the program to end and prints its exit status.
+exit_status() {
+    local limit=${1:-10}
+    local deadline=$((SECONDS + limit))
+    while [ ! -s "$WORK/status" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the program did not end within ${limit}s"
+        sleep 0.05
+    done
+    cat "$WORK/status"
+}
+
+# hexbytes FILE: the file's bytes as one line of hexadecimal.
+hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }

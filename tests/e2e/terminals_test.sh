@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The same start, main menu and quit under every common terminal type and at 80 x 24; a smaller
+# terminal shows a notice until it is big enough.
+source "$(dirname "$0")/lib.sh"
+
+passed=0
+for term in xterm-256color xterm screen-256color tmux-256color linux; do
+    start 80 25 TERM=$term
+    wait_for "Tallybook v2.4"
+    keys Down
+    wait_for "Main Menu"
+    keys Down Up Escape
+    wait_for "Quit Program?"
+    keys Enter
+    [ "$(exit_status)" = 0 ] || fail "$term: exit status $(cat "$WORK/status")"
+    passed=$((passed + 1))
+done
+
+# 80 x 24: everything but the always blank row 25.
+start 80 24 TERM=xterm-256color
+wait_for "Tallybook v2.4"
+keys x
+wait_for "Main Menu"
+[[ "$(row 24)" == "╚═"*"═╝" ]] || fail "80 x 24: the bottom border on row 24"
+keys Escape Enter
+[ "$(exit_status)" = 0 ] || fail "80 x 24: exit status"
+passed=$((passed + 1))
+
+# Too small: a notice, then the real screen once the terminal grows.
+start 60 20 TERM=xterm-256color
+wait_for "80 x 24"
+T resize-window -t app -x 80 -y 25
+wait_for "Tallybook v2.4"
+keys x
+wait_for "Main Menu"
+keys Escape Enter
+[ "$(exit_status)" = 0 ] || fail "small terminal: exit status"
+passed=$((passed + 1))
+
+echo "$passed passed, 0 failed"
