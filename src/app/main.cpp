@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <memory>
+#include <string>
 
 #include "app/start_up.h"
 #include "ui/clock.h"
@@ -54,27 +55,29 @@ int main(int argc, char** argv) {
 
     tally::SystemClock clock;
     tally::MouseDriver mouseDriver;
-    tally::NcursesTerminal terminal(MouseWanted());
-    mouseDriver.SetInstalled(terminal.MouseAvailable());
-    tally::Machine machine(terminal, clock, mouseDriver);
+    std::unique_ptr<tally::NcursesTerminal> terminal;
+    try {
+        terminal = std::make_unique<tally::NcursesTerminal>(MouseWanted());
+    } catch (const tally::ServiceError& error) {
+        std::fprintf(stderr, "tallybook: %s\n", error.what());
+        return 1;
+    }
+    mouseDriver.SetInstalled(terminal->MouseAvailable());
+    tally::Machine machine(*terminal, clock, mouseDriver);
     tally::Program program(machine);
     int status = 0;
+    std::string failure;
     try {
         tally::RunTallybook(program);
     } catch (const tally::ProgramEnded& end) {
         status = end.status;
-    } catch (const tally::ServiceError& error) {
-        machine.files.CloseAll();
-        terminal.Restore();
-        std::fprintf(stderr, "tallybook: %s\n", error.what());
-        return 1;
     } catch (const std::exception& error) {
-        machine.files.CloseAll();
-        terminal.Restore();
-        std::fprintf(stderr, "tallybook: %s\n", error.what());
-        return 1;
+        // A failing service: the message names what failed.
+        failure = error.what();
+        status = 1;
     }
     machine.files.CloseAll();
-    terminal.Restore();
+    terminal->Restore();
+    if (!failure.empty()) std::fprintf(stderr, "tallybook: %s\n", failure.c_str());
     return status;
 }

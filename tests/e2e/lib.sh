@@ -5,7 +5,9 @@ set -euo pipefail
 
 BIN=$(realpath "$1")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tallybook-e2e-XXXXXX")
-SOCK="tallybook-e2e-$$-$RANDOM"
+SOCK_BASE="tallybook-e2e-$$-$RANDOM"
+SOCK="$SOCK_BASE-0"
+RUNS=0
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 T() { tmux -L "$SOCK" -f /dev/null "$@"; }
@@ -28,9 +30,13 @@ start() {
     local columns=$1 rows=$2
     shift 2
     rm -f "$WORK/status"
+    # A new tmux server for every run, so that no run waits on the last one's shutdown.
     T kill-server 2>/dev/null || true
+    RUNS=$((RUNS + 1))
+    SOCK="$SOCK_BASE-$RUNS"
     T new-session -d -x "$columns" -y "$rows" -s app \
-        "cd '$WORK' && env $* '$BIN'; echo \$? > '$WORK/status'; sleep 600"
+        "cd '$WORK' && stty -g > '$WORK/stty.before' && env $* '$BIN' 2> '$WORK/stderr'; \
+         echo \$? > '$WORK/status.tmp'; stty -g > '$WORK/stty.after'; mv '$WORK/status.tmp' '$WORK/status'; sleep 600"
     T set-option -t app status off >/dev/null
 }
 
@@ -58,6 +64,9 @@ wait_gone() {
 
 keys() { T send-keys -t app "$@"; }
 
+# program_pid: the process id of the running program.
+program_pid() { pgrep -P "$(T display-message -p -t app '#{pane_pid}')" | head -n 1; }
+
 # row N: line N (from 1) of the screen.
 row() { screen | sed -n "${1}p"; }
 
@@ -71,6 +80,9 @@ exit_status() {
     done
     cat "$WORK/status"
 }
+
+# terminal_restored: the terminal's settings after the program are those from before it.
+terminal_restored() { cmp -s "$WORK/stty.before" "$WORK/stty.after"; }
 
 # hexbytes FILE: the file's bytes as one line of hexadecimal.
 hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }

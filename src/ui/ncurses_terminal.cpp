@@ -1,0 +1,593 @@
+#include "ui/ncurses_terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/cp437.h"
+#include "ui/service_error.h"
+
+namespace tally {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How long the input may pause inside an escape sequence before what is held counts as typed.
+constexpr auto kEscapeWait = std::chrono::milliseconds(25);
+
+// Any-motion tracking in the SGR form, which has no coordinate limit.
+constexpr const char* kMouseOn = "\x1b[?1003h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1003l\x1b[?1006l";
+
+// PC colour numbers 0 to 7 as curses colours; 8 to 15 are the same plus 8.
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Signal handlers can only leave a note; ReadEvent acts on it between two steps of the program.
+volatile std::sig_atomic_t gEndSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gStopRequested = 0;
+
+void OnEndSignal(int signal) {
+    gEndSignal = signal;
+}
+void OnResize(int) {
+    gResized = 1;
+}
+void OnStop(int) {
+    gStopRequested = 1;
+}
+
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
+struct sigaction gPreviousActions[std::size(kHandledSignals)];
+
+void Install(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a signal must wake the wait in ppoll
+    sigaction(signal, &action, nullptr);
+}
+
+sigset_t HandledSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kHandledSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// Line drawing for locales that cannot show the Unicode glyphs: the double lines become single.
+// clang-format off
+const cchar_t* LineDrawing(std::uint8_t code) {
+    switch (code) {
+        case 179: case 186: return WACS_VLINE;
+        case 196: case 205: return WACS_HLINE;
+        case 180: case 181: case 182: case 185: return WACS_RTEE;
+        case 195: case 198: case 199: case 204: return WACS_LTEE;
+        case 193: case 202: case 207: case 208: return WACS_BTEE;
+        case 194: case 203: case 209: case 210: return WACS_TTEE;
+        case 197: case 206: case 215: case 216: return WACS_PLUS;
+        case 183: case 184: case 187: case 191: return WACS_URCORNER;
+        case 188: case 189: case 190: case 217: return WACS_LRCORNER;
+        case 192: case 200: case 211: case 212: return WACS_LLCORNER;
+        case 201: case 213: case 214: case 218: return WACS_ULCORNER;
+        case 176: case 177: case 178: return WACS_CKBOARD;
+        case 219: case 220: case 221: case 222: case 223: return WACS_BLOCK;
+        case 24: return WACS_UARROW;
+        case 25: return WACS_DARROW;
+        case 26: return WACS_RARROW;
+        case 27: return WACS_LARROW;
+        case 156: return WACS_STERLING;
+        case 227: return WACS_PI;
+        case 241: return WACS_PLMINUS;
+        case 242: return WACS_GEQUAL;
+        case 243: return WACS_LEQUAL;
+        case 248: return WACS_DEGREE;
+        case 254: return WACS_BULLET;
+        default: return nullptr;
+    }
+}
+// clang-format on
+
+bool HasString(const char* capability) {
+    const char* value = tigetstr(capability);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+}  // namespace
+
+// Counts what reaches the terminal during one call: ncurses writes straight to the file
+// descriptor, so the count comes from the kernel's tally of this process's writes.
+class NcursesTerminal::Meter {
+  public:
+    explicit Meter(NcursesTerminal& terminal)
+        : terminal_(terminal), start_(terminal.WrittenSoFar()) {}
+    ~Meter() {
+        const std::uint64_t now = terminal_.WrittenSoFar();
+        if (now > start_) terminal_.bytesSent_ += now - start_;
+    }
+    Meter(const Meter&) = delete;
+    Meter& operator=(const Meter&) = delete;
+
+  private:
+    NcursesTerminal& terminal_;
+    std::uint64_t start_;
+};
+
+std::uint64_t NcursesTerminal::WrittenSoFar() const {
+    if (ioFd_ < 0) return 0;
+    char text[512];
+    const ssize_t n = ::pread(ioFd_, text, sizeof text - 1, 0);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    const char* field = std::strstr(text, "wchar:");
+    return field ? std::strtoull(field + 6, nullptr, 10) : 0;
+}
+
+NcursesTerminal::NcursesTerminal(bool mouseWanted) {
+    std::setlocale(LC_ALL, "");
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        throw ServiceError("Standard input and output must be a terminal");
+    }
+    ioFd_ = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    Meter meter(*this);
+
+    // ncurses puts in its own handlers when it starts; the ones from before it are put back.
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], nullptr, &gPreviousActions[i]);
+    }
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) {
+        const char* term = std::getenv("TERM");
+        throw ServiceError(std::string("Cannot drive the terminal type \"") + (term ? term : "") +
+                           "\"");
+    }
+    set_term(screen_);
+    active_ = true;
+    cbreak();  // keeps ISIG: Ctrl-C still raises SIGINT
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);  // only so that the terminal sends the key strings of its terminfo
+    leaveok(stdscr, FALSE);
+    typeahead(-1);  // input is read here, not by ncurses: never cut an update short for it
+    SetUpColors();
+    SetUpGlyphs();
+
+    static const struct {
+        const char* capability;
+        int scan;  // 0: Backspace
+    } kKeyCapabilities[] =
+        {
+            {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71},
+            {"kend", 79},  {"kdch1", 83}, {"kf1", 59},   {"kf2", 60},   {"kf3", 61},
+            {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},
+            {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134}, {"kpp", 73},
+            {"knp", 81},   {"kich1", 82}, {"kbs", 0},  // last, so that it wins
+        };
+    std::vector<InputDecoder::KeyBinding> bindings;
+    for (const auto& k : kKeyCapabilities) {
+        if (!HasString(k.capability)) continue;
+        bindings.push_back({tigetstr(k.capability),
+                            k.scan ? InputDecoder::ExtendedKey(static_cast<std::uint8_t>(k.scan))
+                                   : std::string("\x08")});
+    }
+    decoder_ = InputDecoder(bindings);
+
+    const char* term = std::getenv("TERM");
+    const std::string termName = term ? term : "";
+    auto startsWith = [&](const char* prefix) { return termName.rfind(prefix, 0) == 0; };
+    mouseAvailable_ =
+        mouseWanted && (HasString("kmous") || startsWith("xterm") || startsWith("screen") ||
+                        startsWith("tmux") || startsWith("rxvt"));
+    MouseReporting(true);
+
+    gEndSignal = 0;
+    gResized = 0;
+    gStopRequested = 0;
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (gPreviousActions[i].sa_handler == SIG_IGN) continue;
+        const int signal = kHandledSignals[i];
+        Install(signal, signal == SIGWINCH ? OnResize : signal == SIGTSTP ? OnStop : OnEndSignal);
+    }
+}
+
+NcursesTerminal::~NcursesTerminal() {
+    Restore();
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], &gPreviousActions[i], nullptr);
+    }
+    if (screen_) delscreen(screen_);
+    if (ioFd_ >= 0) ::close(ioFd_);
+}
+
+void NcursesTerminal::SetUpColors() {
+    colorMode_ = ColorMode::Mono;
+    if (!has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) return;
+    // Pair 0 painted white on black, not in the terminal's own default colours.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    if (COLORS >= 16 && COLOR_PAIRS >= 1 + 16 * 8) {
+        colorMode_ = ColorMode::Sixteen;
+        for (int fg = 0; fg < 16; ++fg) {
+            for (int bg = 0; bg < 8; ++bg) {
+                init_pair(static_cast<short>(1 + fg * 8 + bg),
+                          static_cast<short>(kCursesColor[fg & 7] + (fg & 8)), kCursesColor[bg]);
+            }
+        }
+        return;
+    }
+    // Bright foregrounds are bold, so every foreground needs all eight backgrounds, the same
+    // colour included (grey on black is bold black on black): 64 pairs, pair 0 among them when
+    // there is no 64th free one.
+    colorMode_ = ColorMode::Eight;
+    pairZeroUsed_ = COLOR_PAIRS < 65;
+    for (int fg = 0; fg < 8; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+            const short pair = PairFor(fg, bg);
+            if (pair != 0) init_pair(pair, kCursesColor[fg], kCursesColor[bg]);
+        }
+    }
+}
+
+short NcursesTerminal::PairFor(int fg, int bg) const {
+    const int index = fg * 8 + bg;
+    if (!pairZeroUsed_) return static_cast<short>(index + 1);
+    constexpr int kWhiteOnBlack = 7 * 8 + 0;
+    if (index == kWhiteOnBlack) return 0;
+    return static_cast<short>(index < kWhiteOnBlack ? index + 1 : index);
+}
+
+void NcursesTerminal::SetUpGlyphs() {
+    for (int code = 0; code < 256; ++code) {
+        const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+        glyphs_[code] = U'?';
+        alternate_[code] = false;
+        if (::wcwidth(static_cast<wchar_t>(glyph)) == 1) {
+            glyphs_[code] = glyph;
+        } else if (const cchar_t* line = LineDrawing(static_cast<std::uint8_t>(code))) {
+            wchar_t text[CCHARW_MAX + 1] = {};
+            attr_t attrs = 0;
+            short pair = 0;
+            if (getcchar(line, text, &attrs, &pair, nullptr) != ERR && text[0] != L'\0') {
+                glyphs_[code] = static_cast<char32_t>(text[0]);
+                alternate_[code] = (attrs & A_ALTCHARSET) != 0;
+            }
+        }
+    }
+}
+
+void NcursesTerminal::DrawRow(const Screen& screen, int row) {
+    cchar_t line[kColumns];
+    for (int column = 0; column < kColumns; ++column) {
+        const Cell& cell = screen.At(row, column + 1);
+        // Colour numbers out of range (a colour file can hold anything) are folded in.
+        const int fg = cell.fg & 15;
+        const int bg = cell.bg & 7;
+        std::uint8_t code = cell.ch;
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        switch (colorMode_) {
+            case ColorMode::Sixteen:
+                pair = static_cast<short>(1 + fg * 8 + bg);
+                break;
+            case ColorMode::Eight:
+                pair = PairFor(fg & 7, bg);
+                if (fg >= 8) attrs |= A_BOLD;
+                break;
+            case ColorMode::Mono:
+                if (fg >= 8) attrs |= A_BOLD;
+                if (bg != 0) attrs |= A_REVERSE;
+                if (fg == bg) code = ' ';
+                break;
+        }
+        if (alternate_[code]) attrs |= A_ALTCHARSET;
+        const wchar_t text[2] = {static_cast<wchar_t>(glyphs_[code]), L'\0'};
+        setcchar(&line[column], text, attrs, pair, nullptr);
+    }
+    mvadd_wchnstr(row - 1, 0, line, kColumns);
+}
+
+void NcursesTerminal::DrawNotice() {
+    static const char* const kLines[] = {"The terminal is too small.",
+                                         "Please make it at least 80 x 24."};
+    erase();
+    const int top = std::max(0, LINES / 2 - 1);
+    for (int i = 0; i < 2; ++i) {
+        const int length = static_cast<int>(std::strlen(kLines[i]));
+        const int column = std::max(0, (COLS - length) / 2);
+        mvaddnstr(top + i, column, kLines[i], COLS - column);
+    }
+    curs_set(0);
+    cursorMode_ = 0;
+    refresh();
+    noticeOnTerminal_ = true;
+}
+
+void NcursesTerminal::Present(const Screen& screen) {
+    if (!active_ || suspended_) return;
+    Meter meter(*this);
+    if (LINES < 24 || COLS < kColumns) {
+        if (!noticeOnTerminal_) DrawNotice();
+        shown_ = screen;
+        shownOnTerminal_ = false;
+        return;
+    }
+    const bool fresh = !shownOnTerminal_ || noticeOnTerminal_;
+    if (fresh) erase();  // also blanks what lies beyond 80 x 25 on a larger terminal
+    noticeOnTerminal_ = false;
+    // At 24 rows the last row, which the program always leaves blank, is not shown.
+    const int rows = std::min(kRows, LINES);
+    bool changed = fresh;
+    for (int row = 1; row <= rows; ++row) {
+        bool same = !fresh;
+        for (int column = 1; same && column <= kColumns; ++column) {
+            same = screen.At(row, column) == shown_->At(row, column);
+        }
+        if (!same) {
+            DrawRow(screen, row);
+            changed = true;
+        }
+    }
+
+    const Cursor& cursor = screen.cursor();
+    const bool onScreen =
+        cursor.row >= 1 && cursor.row <= rows && cursor.column >= 1 && cursor.column <= kColumns;
+    // Scan lines 7 to 8 are the ordinary underline cursor; a taller one is the block.
+    const int mode = !cursor.visible || !onScreen ? 0 : cursor.startLine < 6 ? 2 : 1;
+    if (onScreen) move(cursor.row - 1, cursor.column - 1);
+    const bool moved =
+        fresh || cursor.row != shown_->cursor().row || cursor.column != shown_->cursor().column;
+    if (mode != 0 && (moved || mode != cursorMode_)) changed = true;
+    // Hidden before the drawing, shown after it, so that it never flickers across the screen.
+    if (mode == 0 && cursorMode_ != 0) {
+        curs_set(0);
+        cursorMode_ = 0;
+    }
+    if (changed) refresh();
+    if (mode != 0 && mode != cursorMode_) {
+        if (curs_set(mode) == ERR && mode == 2) curs_set(1);
+        cursorMode_ = mode;
+    }
+    shown_ = screen;
+    shownOnTerminal_ = true;
+}
+
+void NcursesTerminal::FollowTerminalSize() {
+    struct winsize size {};
+    if ((::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ||
+         ::ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0) &&
+        size.ws_row > 0 && size.ws_col > 0 && (size.ws_row != LINES || size.ws_col != COLS)) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);
+    shownOnTerminal_ = false;
+    noticeOnTerminal_ = false;
+}
+
+void NcursesTerminal::MouseReporting(bool on) {
+    if (!mouseAvailable_ || on == mouseOn_) return;
+    // Straight to the terminal: ncurses holds nothing back between its updates, while putp
+    // would leave the bytes in stdout's buffer until some later flush.
+    std::string_view bytes = on ? kMouseOn : kMouseOff;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    mouseOn_ = on;
+}
+
+std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool /*sleeping*/) {
+    if (!active_) End(1);
+    const bool forever = timeoutSeconds < 0;
+    const auto deadline =
+        forever ? SteadyClock::time_point::max()
+                : SteadyClock::now() +
+                      std::chrono::duration_cast<SteadyClock::duration>(
+                          std::chrono::duration<double>(std::min(timeoutSeconds, 1e7)));
+    const sigset_t handled = HandledSignalSet();
+    for (;;) {
+        // The signals stay blocked from the look at their flags until ppoll waits, so that
+        // none can slip in between and leave the wait asleep.
+        sigset_t waiting;
+        sigprocmask(SIG_BLOCK, &handled, &waiting);
+        auto unblock = [&] { sigprocmask(SIG_SETMASK, &waiting, nullptr); };
+        if (gEndSignal != 0) {
+            unblock();
+            End(128 + gEndSignal);
+        }
+        if (gStopRequested != 0) {
+            gStopRequested = 0;
+            unblock();
+            StopForJobControl();
+            return InputEvent{InputEvent::Type::Resize, {}, {}};
+        }
+        if (gResized != 0) {
+            gResized = 0;
+            unblock();
+            FollowTerminalSize();
+            if (shown_) {
+                const Screen again = *shown_;
+                Present(again);
+            }
+            return InputEvent{InputEvent::Type::Resize, {}, {}};
+        }
+        if (std::optional<InputEvent> event = decoder_.Next()) {
+            unblock();
+            return event;
+        }
+        const auto now = SteadyClock::now();
+        auto until = deadline;
+        if (decoder_.Incomplete()) {
+            // A held sequence is settled before anything else, even past the caller's deadline.
+            until = lastByte_ + kEscapeWait;
+            if (now >= until) {
+                unblock();
+                decoder_.Timeout();
+                continue;
+            }
+        } else if (!forever && now >= deadline) {
+            unblock();
+            return std::nullopt;
+        }
+        timespec wait{};
+        timespec* waitFor = nullptr;
+        if (until != SteadyClock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
+            wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+            wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+            waitFor = &wait;
+        }
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::ppoll(&input, 1, waitFor, &waiting);
+        const int pollError = errno;
+        unblock();
+        if (ready < 0) {
+            if (pollError == EINTR || pollError == EAGAIN) continue;
+            End(1);
+        }
+        if (ready == 0) continue;
+        char bytes[4096];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n > 0) {
+            decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+            lastByte_ = SteadyClock::now();
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        End(1);  // end of input or a read error: the terminal is gone
+    }
+}
+
+void NcursesTerminal::StopForJobControl() {
+    LendTerminal(false);
+    struct sigaction standard {
+    }, ours{};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGTSTP, &standard, &ours);
+    std::raise(SIGTSTP);  // stops here until the shell continues the program
+    sigaction(SIGTSTP, &ours, nullptr);
+    Resume();
+    if (shown_) {
+        const Screen again = *shown_;
+        Present(again);
+    }
+}
+
+void NcursesTerminal::Suspend() {
+    LendTerminal(true);
+}
+
+void NcursesTerminal::LendTerminal(bool leavePicture) {
+    if (!active_ || suspended_) return;
+    Meter meter(*this);
+    MouseReporting(false);
+    def_prog_mode();
+    endwin();
+    suspended_ = true;
+    if (leavePicture && shown_) LeavePicture(*shown_);
+}
+
+// On the PC the child carries on in the program's one screen, below what the program printed
+// ("Type EXIT to return"). endwin went back to the terminal's normal screen, so the last
+// picture is copied there as plain text, with the cursor where the program had it.
+void NcursesTerminal::LeavePicture(const Screen& screen) {
+    const char* clear = tigetstr("clear");
+    const char* cup = tigetstr("cup");
+    if (!HasString("clear") || !HasString("cup")) return;
+    const int rows = std::min(kRows, LINES);
+    const int columns = std::min(kColumns, COLS);
+    int lastRow = 0;
+    std::vector<std::string> lines(static_cast<std::size_t>(rows) + 1);
+    for (int row = 1; row <= rows; ++row) {
+        std::string& line = lines[static_cast<std::size_t>(row)];
+        int end = 0;  // columns up to the last one with something to see
+        for (int column = 1; column <= columns; ++column) {
+            const std::uint8_t code = screen.At(row, column).ch;
+            if (code != ' ' && code != 0 && code != 255) end = column;
+        }
+        std::mbstate_t state{};
+        for (int column = 1; column <= end; ++column) {
+            const std::uint8_t code = screen.At(row, column).ch;
+            char bytes[MB_LEN_MAX];
+            const std::size_t n =
+                alternate_[code] ? static_cast<std::size_t>(-1)
+                                 : std::wcrtomb(bytes, static_cast<wchar_t>(glyphs_[code]), &state);
+            if (n == static_cast<std::size_t>(-1)) {
+                line += '?';
+                state = {};
+            } else {
+                line.append(bytes, n);
+            }
+        }
+        if (end > 0) lastRow = row;
+    }
+    putp(clear);
+    for (int row = 1; row <= lastRow; ++row) {
+        std::fputs(lines[static_cast<std::size_t>(row)].c_str(), stdout);
+        if (row < lastRow) std::fputs("\r\n", stdout);
+    }
+    const Cursor& cursor = screen.cursor();
+    const int row = std::clamp(cursor.row, 1, std::max(1, rows));
+    const int column = std::clamp(cursor.column, 1, std::max(1, columns));
+    putp(tiparm(cup, row - 1, column - 1));
+    std::fflush(stdout);
+}
+
+void NcursesTerminal::Resume() {
+    if (!active_ || !suspended_) return;
+    Meter meter(*this);
+    reset_prog_mode();
+    keypad(stdscr, TRUE);  // endwin turned the keypad mode off, and only getch would turn it on
+    suspended_ = false;
+    // Whatever was typed for the child, or is left over from it, is not for the program.
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    decoder_.Clear();
+    // A Ctrl-Z or a resize meant for the child has been dealt with, or was not ours.
+    gStopRequested = 0;
+    gResized = 0;
+    MouseReporting(true);
+    FollowTerminalSize();  // the size may have changed meanwhile; forces the full repaint
+    cursorMode_ = -1;
+}
+
+void NcursesTerminal::Restore() {
+    if (!active_) return;
+    Meter meter(*this);
+    if (!suspended_) {
+        MouseReporting(false);
+        endwin();
+    }
+    active_ = false;
+    suspended_ = false;
+}
+
+void NcursesTerminal::End(int status) {
+    Restore();
+    throw ProgramEnded{status};
+}
+
+}  // namespace tally

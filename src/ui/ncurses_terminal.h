@@ -1,0 +1,86 @@
+#pragma once
+// The real terminal, through ncurses: presents the screen model, decodes what the terminal sends,
+// lends the terminal to a child process and leaves it as it was found. The only code that knows
+// ncurses exists.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "ui/input_decoder.h"
+#include "ui/screen.h"
+#include "ui/terminal.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace tally {
+
+class NcursesTerminal : public Terminal {
+  public:
+    // Takes over the terminal on standard input and output; throws ServiceError when it cannot.
+    explicit NcursesTerminal(bool mouseWanted);
+    ~NcursesTerminal() override;
+    NcursesTerminal(const NcursesTerminal&) = delete;
+    NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+    // Sends only what changed since the last call. A terminal under 80 x 24 gets a notice
+    // instead; at exactly 24 rows the always blank row 25 is left out.
+    void Present(const Screen& screen) override;
+    // Sleeps in poll() until input, the timeout or a signal. A resize, and a Ctrl-Z once the
+    // program is continued, repaint the screen and come back as a Resize event. A terminating
+    // signal (SIGINT, SIGTERM, SIGHUP) restores the terminal and throws ProgramEnded{128 +
+    // signal}; a terminal that went away throws ProgramEnded{1}.
+    std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
+    bool MouseAvailable() override { return mouseAvailable_; }
+    // Mouse reporting off and the terminal's own modes back; the last picture is left on its
+    // normal screen, for the child to carry on below it.
+    void Suspend() override;
+    // Input typed meanwhile is discarded, and the next Present repaints everything.
+    void Resume() override;
+    void Restore() override;
+
+    // Bytes written to the terminal so far.
+    std::uint64_t bytesSent() const { return bytesSent_; }
+
+  private:
+    enum class ColorMode { Mono, Eight, Sixteen };
+    class Meter;
+
+    void SetUpColors();
+    void SetUpGlyphs();
+    short PairFor(int fg, int bg) const;
+    void DrawRow(const Screen& screen, int row);
+    void DrawNotice();
+    void FollowTerminalSize();
+    void MouseReporting(bool on);
+    void StopForJobControl();
+    void LendTerminal(bool leavePicture);
+    void LeavePicture(const Screen& screen);
+    [[noreturn]] void End(int status);
+    std::uint64_t WrittenSoFar() const;
+
+    ::screen* screen_ = nullptr;
+    bool active_ = false;     // between the constructor and Restore
+    bool suspended_ = false;  // lent to a child process
+    bool mouseAvailable_ = false;
+    bool mouseOn_ = false;
+    ColorMode colorMode_ = ColorMode::Mono;
+    bool pairZeroUsed_ = false;  // eight colours and only 64 pairs: pair 0 is white on black
+    // What each code page 437 byte is drawn as, and whether from the alternate character set.
+    std::array<char32_t, 256> glyphs_{};
+    std::array<bool, 256> alternate_{};
+
+    // The last model presented, and whether the terminal shows it (so only changes need sending).
+    std::optional<Screen> shown_;
+    bool shownOnTerminal_ = false;
+    bool noticeOnTerminal_ = false;
+    int cursorMode_ = -1;  // the last curs_set, -1 unknown
+
+    InputDecoder decoder_;
+    std::chrono::steady_clock::time_point lastByte_{};
+
+    int ioFd_ = -1;  // /proc/self/io, for the byte count
+    std::uint64_t bytesSent_ = 0;
+};
+
+}  // namespace tally
