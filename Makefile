@@ -21,7 +21,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@$(BUILD)/tallybook_bench
+	@$(BUILD)/bench/tallybook_bench
 
 clean:
 	rm -rf $(BUILD)

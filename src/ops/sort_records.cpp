@@ -1,8 +1,10 @@
 #include "ops/sort_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -20,64 +22,117 @@ bool Is(const std::string& choice, const MenuItems& items, int item) {
     return choice == items[static_cast<std::size_t>(item - 1)];
 }
 
-// A price as a 16-bit key. One that rounds outside the range is held at its end rather than
-// wrapped around to the other; one that is not a number has no place, so it is put first.
-std::int16_t PriceKey(float price) {
+static_assert(sizeof(RecordBytes) == kRecordLength, "records lie back to back in a vector");
+
+// Where a field starts in a record's bytes: the texts in record order, then the inventory
+// number and the price.
+std::size_t FieldOffset(int field) {
+    std::size_t offset = 0;
+    for (int f = 1; f < field; ++f)
+        offset += static_cast<std::size_t>(f <= kTextFieldCount ? FieldWidth(f) : 2);
+    return offset;
+}
+
+// The stored inventory number: 16-bit two's complement, little-endian.
+std::int16_t InventoryKey(const RecordBytes& record, std::size_t at) {
+    return static_cast<std::int16_t>(record[at] | record[at + 1] << 8);
+}
+
+// The stored price (little-endian binary32) as a 16-bit key. One that rounds outside the range is
+// held at its end rather than wrapped around to the other; one that is not a number has no place,
+// so it is put first.
+std::int16_t PriceKey(const RecordBytes& record, std::size_t at) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        bits |= static_cast<std::uint32_t>(record[at + i]) << (8 * i);
+    const float price = std::bit_cast<float>(bits);
     if (std::isnan(price)) return std::numeric_limits<std::int16_t>::min();
     const double rounded = RoundHalfEven(static_cast<double>(price));
     return static_cast<std::int16_t>(std::clamp(rounded, -32768.0, 32767.0));
 }
 
-template <typename Key>
-std::vector<std::size_t> StableOrder(const std::vector<Key>& keys) {
-    std::vector<std::size_t> order(keys.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+}  // namespace
+
+std::vector<std::size_t> SortedOrder(std::span<const RecordBytes> records, int sortKey) {
+    // Each record's key leads with a number whose order is the key's order: for a text, its
+    // first eight bytes upper-cased, big-endian; for a number, the key moved up by 32768. Only
+    // texts that agree on those eight bytes need the rest of their bytes compared.
+    struct Entry {
+        std::uint64_t lead;
+        std::size_t index;
+    };
+    const std::size_t at = FieldOffset(sortKey);
+    const bool text = sortKey >= 1 && sortKey <= kTextFieldCount;
+    const std::size_t width = text ? static_cast<std::size_t>(FieldWidth(sortKey)) : 0;
+    const std::size_t leadWidth = std::min<std::size_t>(width, 8);
+    const std::size_t restWidth = width - leadWidth;
+
+    std::vector<std::uint8_t> rest(records.size() * restWidth);
+    std::vector<Entry> entries(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::uint64_t lead = 0;
+        if (text) {
+            for (std::size_t c = 0; c < width; ++c) {
+                std::uint8_t ch = records[i][at + c];
+                if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+                if (c < leadWidth) {
+                    lead |= static_cast<std::uint64_t>(ch) << (8 * (7 - c));
+                } else {
+                    rest[i * restWidth + c - leadWidth] = ch;
+                }
+            }
+        } else {
+            const std::int16_t key =
+                sortKey == kFieldCount ? PriceKey(records[i], at) : InventoryKey(records[i], at);
+            lead = static_cast<std::uint64_t>(key + 32768);
+        }
+        entries[i] = Entry{lead, i};
+    }
+
     // Stable, and ordered by strict less-than only: equal keys keep their order, as they do
-    // when neighbours are exchanged only when the later one is less.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // when neighbours are exchanged only where the later one is less. memcmp compares the
+    // rest as unsigned bytes; all keys of one field have the same width.
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.lead != b.lead) return a.lead < b.lead;
+        return restWidth != 0 &&
+               std::memcmp(&rest[a.index * restWidth], &rest[b.index * restWidth], restWidth) < 0;
+    });
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
     return order;
 }
 
-}  // namespace
-
-std::vector<std::size_t> SortedOrder(const std::vector<CollectionRecord>& records, int sortKey) {
-    if (sortKey >= 1 && sortKey <= kTextFieldCount) {
-        // std::string compares its characters as unsigned bytes, the first difference
-        // deciding; the fields of one number all have the same width.
-        std::vector<std::string> keys;
-        keys.reserve(records.size());
-        for (const CollectionRecord& r : records) keys.push_back(UpperCase(FieldText(r, sortKey)));
-        return StableOrder(keys);
-    }
-    std::vector<std::int16_t> keys;
-    keys.reserve(records.size());
-    for (const CollectionRecord& r : records) {
-        keys.push_back(sortKey == kFieldCount ? PriceKey(r.price) : r.inventoryNo);
-    }
-    return StableOrder(keys);
-}
-
 void SortCollection(Program& p, int sortKey) {
+    FileTable& files = p.machine.files;
     const std::int64_t n = RecordCount(p);
     if (n < 2) return;
-    std::vector<CollectionRecord> records(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-        GetRecord(p, kCollectionFile, i + 1, records[static_cast<std::size_t>(i)]);
-    }
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<RecordBytes> records(count);
+    files.GetRecords(kCollectionFile, 1, n, records.data());
     const std::vector<std::size_t> order = SortedOrder(records, sortKey);
 
-    bool written = false;
-    for (std::size_t place = 0; place < order.size(); ++place) {
-        if (order[place] == place) continue;
-        PutRecord(p, kCollectionFile, static_cast<std::int64_t>(place) + 1, records[order[place]]);
-        written = true;
-    }
-    // A file that was already in order is left as it was, not even touched on disk.
-    if (written) p.machine.files.Flush(kCollectionFile);
+    std::vector<RecordBytes> sorted(count);
+    for (std::size_t place = 0; place < count; ++place) sorted[place] = records[order[place]];
 
-    p.workRecord = records[order[order.size() - 2]];
-    p.swapRecord = records[order[order.size() - 1]];
+    // Only the records whose place changed are written, each run of them in one go; a file
+    // that was already in order is left as it was, not even touched on disk.
+    bool written = false;
+    for (std::size_t place = 0; place < count;) {
+        if (order[place] == place) {
+            ++place;
+            continue;
+        }
+        std::size_t end = place;
+        while (end < count && order[end] != end) ++end;
+        files.PutRecords(kCollectionFile, static_cast<std::int64_t>(place) + 1,
+                         static_cast<std::int64_t>(end - place), sorted[place].data());
+        written = true;
+        place = end;
+    }
+    if (written) files.Flush(kCollectionFile);
+
+    p.workRecord = DecodeRecord(sorted[count - 2]);
+    p.swapRecord = DecodeRecord(sorted[count - 1]);
 }
 
 void SortRecords(Program& p, int sortKey) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "ops/program.h"
@@ -23,6 +24,6 @@ void SortCollection(Program& p, int sortKey);
 // the whole field upper-cased (a to z only) and compared as unsigned bytes; the inventory
 // number as stored; the price rounded to a whole number (ties to even) and limited to the
 // 16-bit range, a price that is not a number counting as -32768, so it sorts first.
-std::vector<std::size_t> SortedOrder(const std::vector<CollectionRecord>& records, int sortKey);
+std::vector<std::size_t> SortedOrder(std::span<const RecordBytes> records, int sortKey);
 
 }  // namespace tally

@@ -93,11 +93,16 @@ std::int64_t FileTable::FileLength(int fileNo) const {
 }
 
 void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
+    GetRecords(fileNo, recordNo, 1, buffer);
+}
+
+void FileTable::GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count,
+                           void* buffer) {
     OpenFile& file = Get(fileNo);
-    if (recordNo < 1) throw ServiceError("Bad record number: " + file.name);
+    if (firstRecordNo < 1) throw ServiceError("Bad record number: " + file.name);
     auto* bytes = static_cast<char*>(buffer);
-    std::size_t want = static_cast<std::size_t>(file.recordLength);
-    off_t offset = static_cast<off_t>((recordNo - 1) * file.recordLength);
+    std::size_t want = static_cast<std::size_t>(count * file.recordLength);
+    off_t offset = static_cast<off_t>((firstRecordNo - 1) * file.recordLength);
     std::size_t got = 0;
     while (got < want) {
         ssize_t n = ::pread(file.fd, bytes + got, want - got, offset + static_cast<off_t>(got));
@@ -113,11 +118,16 @@ void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
 }
 
 void FileTable::PutRecord(int fileNo, std::int64_t recordNo, const void* buffer) {
+    PutRecords(fileNo, recordNo, 1, buffer);
+}
+
+void FileTable::PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count,
+                           const void* buffer) {
     OpenFile& file = Get(fileNo);
-    if (recordNo < 1) throw ServiceError("Bad record number: " + file.name);
+    if (firstRecordNo < 1) throw ServiceError("Bad record number: " + file.name);
     const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t want = static_cast<std::size_t>(file.recordLength);
-    off_t offset = static_cast<off_t>((recordNo - 1) * file.recordLength);
+    std::size_t want = static_cast<std::size_t>(count * file.recordLength);
+    off_t offset = static_cast<off_t>((firstRecordNo - 1) * file.recordLength);
     struct stat before {};
     bool sized = ::fstat(file.fd, &before) == 0;
     std::size_t put = 0;
@@ -126,9 +136,12 @@ void FileTable::PutRecord(int fileNo, std::int64_t recordNo, const void* buffer)
         if (n < 0) {
             if (errno == EINTR) continue;
             int error = errno;
-            // Never leave half a record behind where the write was extending the file.
+            // Never leave part of a record behind where the write was extending the file.
             if (sized && put > 0 && offset + static_cast<off_t>(want) > before.st_size) {
-                if (::ftruncate(file.fd, std::max<off_t>(before.st_size, offset)) != 0) {
+                const off_t whole =
+                    static_cast<off_t>(put / static_cast<std::size_t>(file.recordLength) *
+                                       static_cast<std::size_t>(file.recordLength));
+                if (::ftruncate(file.fd, std::max<off_t>(before.st_size, offset + whole)) != 0) {
                     // the write error is the one worth reporting
                 }
             }
@@ -136,7 +149,7 @@ void FileTable::PutRecord(int fileNo, std::int64_t recordNo, const void* buffer)
         }
         put += static_cast<std::size_t>(n);
     }
-    ++writes_;
+    writes_ += static_cast<std::uint64_t>(count);
 }
 
 bool FileTable::AtEnd(int fileNo) const { return Get(fileNo).atEnd; }
@@ -169,6 +182,14 @@ void DeleteFile(const std::string& name) {
 
 void RenameFile(const std::string& oldName, const std::string& newName) {
     if (::rename(oldName.c_str(), newName.c_str()) != 0) Fail(errno, oldName);
+    // The rename itself is made durable too, so that after a power cut the new name stands.
+    const std::size_t slash = newName.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : newName.substr(0, slash + 1);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 }  // namespace tally

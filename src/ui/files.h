@@ -23,6 +23,10 @@ public:
     // AtEnd becomes true.
     void GetRecord(int fileNo, std::int64_t recordNo, void* buffer);
     void PutRecord(int fileNo, std::int64_t recordNo, const void* buffer);
+    // A run of count consecutive records from firstRecordNo in one transfer, for a caller that
+    // moves many at once; past the end reads zero-fill as GetRecord does.
+    void GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count, void* buffer);
+    void PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count, const void* buffer);
     bool AtEnd(int fileNo) const;
     void CloseFile(int fileNo);
     void CloseAll();

@@ -1,0 +1,360 @@
+// Deleting one record by number or all of them, and that the collection survives every way the
+// replacement of its file can go wrong.
+#include "ops/delete_records.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/harness.h"
+#include "ui/console.h"
+#include "ui/service_error.h"
+
+namespace tally::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTemp = "$$$temp.000";
+
+// Failures name a table's case by its label.
+template <typename Case>
+requires requires(const Case& c) {
+    c.label;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.label;
+}
+
+std::vector<CollectionRecord> Records(int count) {
+    std::vector<CollectionRecord> records;
+    for (int i = 1; i <= count; ++i)
+        records.push_back(MakeRecord("Title " + std::to_string(i), i, 1.5f * i));
+    return records;
+}
+
+// The given records without the one numbered `deleted`.
+std::vector<CollectionRecord> Without(std::vector<CollectionRecord> records, int deleted) {
+    records.erase(records.begin() + (deleted - 1));
+    return records;
+}
+
+class DeleteRecordsTest : public ::testing::Test {
+  protected:
+    // Writes the collection and opens it as the prompt would.
+    void Open(const std::vector<CollectionRecord>& records, const std::string& name = "C") {
+        WriteCollection(name, records);
+        h.p.collectionName = name;
+        h.machine.files.OpenRandom(name, 1, 117);
+    }
+    // From the Delete Records menu to the number field.
+    ScriptedTerminal& ChooseDeleteRecord() { return h.script().Key(keys::kEnter); }
+    ScriptedTerminal& ChooseDeleteAll() { return h.script().Key(keys::kDown).Key(keys::kEnter); }
+    bool Run() {
+        return h.RunUntilDry([&] { DeleteRecords(h.p); });
+    }
+
+    Harness h;
+};
+
+struct DeleteOneCase {
+    const char* label;
+    int count;
+    const char* entry;
+    std::string endKey;
+    int deleted;
+    const char* message;  // row 6, columns 5 to 36
+};
+
+class DeleteOne : public DeleteRecordsTest, public ::testing::WithParamInterface<DeleteOneCase> {};
+
+TEST_P(DeleteOne, ClosesTheGapAndSaysWhichRecordWent) {
+    const DeleteOneCase& c = GetParam();
+    Open(Records(c.count));
+    ChooseDeleteRecord().Type(c.entry).Key(c.endKey);
+    EXPECT_TRUE(Run());  // waits at the message
+    EXPECT_EQ(ReadCollection("C"), Without(Records(c.count), c.deleted));
+    EXPECT_EQ(h.Cells(6, 5, 36), c.message);
+    EXPECT_FALSE(fs::exists(kTemp));
+    EXPECT_TRUE(h.machine.files.IsOpen(1));
+    EXPECT_EQ(h.machine.files.NameOf(1), "C");
+    // The copy loop runs past the old last record, which it leaves in the work buffer.
+    EXPECT_EQ(h.p.currentRecord, c.count + 1);
+    EXPECT_EQ(h.p.workRecord, Records(c.count).back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DeleteOne,
+    ::testing::Values(
+        DeleteOneCase{"First", 3, "1", keys::kEnter, 1, "║ Record #1 Deleted         ║░░▒"},
+        DeleteOneCase{"LastOfTwelve", 12, "12", keys::kEnter, 12,
+                      "║ Record #12 Deleted         ║░░"},
+        DeleteOneCase{"HalfRoundsDownToEven", 3, "2.5", keys::kEnter, 2,
+                      "║ Record #2 Deleted         ║░░▒"},
+        DeleteOneCase{"HalfRoundsUpToEven", 5, "3.5", keys::kEnter, 4,
+                      "║ Record #4 Deleted         ║░░▒"},
+        DeleteOneCase{"SpacesAround", 3, " 2 ", keys::kEnter, 2,
+                      "║ Record #2 Deleted         ║░░▒"},
+        DeleteOneCase{"DownActsLikeEnter", 3, "3", keys::kDown, 3,
+                      "║ Record #3 Deleted         ║░░▒"},
+        DeleteOneCase{"UpActsLikeEnter", 3, "2", keys::kUp, 2, "║ Record #2 Deleted         ║░░▒"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DeleteRecordsTest, TheOnlyRecordLeavesAnEmptyFileAndNoRecordsThenReturns) {
+    Open(Records(1));
+    ChooseDeleteRecord().Type("1").Key(keys::kEnter).Key("x").Key("y");
+    EXPECT_FALSE(Run());  // returned after the one key at "No Records"
+    EXPECT_EQ(fs::file_size("C"), 0u);
+    EXPECT_EQ(h.Cells(9, 36, 45), "No Records");
+    EXPECT_TRUE(h.machine.files.IsOpen(1));
+}
+
+// A refused entry is edited again, as typed, until it names a record.
+class RefusedEntry : public DeleteRecordsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedEntry, IsEditedAgainAndDeletesNothing) {
+    // 500 records, so that a number taken modulo 65536 (66000 -> 464) would name one.
+    const std::vector<CollectionRecord> records = Records(500);
+    Open(records);
+    const std::vector<std::uint8_t> before = ReadBytes("C");
+    const std::string entry = GetParam();
+    ChooseDeleteRecord().Type(entry).Key(keys::kEnter);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(ReadBytes("C"), before);
+    EXPECT_EQ(h.Cells(8, 5, 36), "Number of Record to Delete: " + (entry + "    ").substr(0, 4));
+    EXPECT_EQ(h.machine.screen.cursor().row, 8);
+    EXPECT_TRUE(h.machine.screen.cursor().visible);
+}
+
+TEST_P(RefusedEntry, CanBeCorrectedInTheField) {
+    Open(Records(500));
+    const std::string entry = GetParam();
+    ChooseDeleteRecord().Type(entry).Key(keys::kEnter);
+    for (std::size_t i = 0; i < entry.size(); ++i) h.script().Key(keys::kBackspace);
+    h.script().Type("7").Key(keys::kEnter);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(ReadCollection("C"), Without(Records(500), 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, RefusedEntry,
+                         ::testing::Values("0", "-1", "501", "abc", "   ", "4E4", "66E3", ".4"));
+
+struct LeaveCase {
+    const char* label;
+    const char* entry;
+    std::string endKey;
+};
+
+class LeaveWithoutDeleting : public DeleteRecordsTest,
+                             public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveWithoutDeleting, ReturnsAtOnceWithoutTheMenu) {
+    Open(Records(3));
+    const std::vector<std::uint8_t> before = ReadBytes("C");
+    ChooseDeleteRecord().Type(GetParam().entry).Key(GetParam().endKey);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(ReadBytes("C"), before);
+    EXPECT_FALSE(fs::exists(kTemp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LeaveWithoutDeleting,
+                         ::testing::Values(LeaveCase{"EscWithAValidNumber", "2", keys::kEsc},
+                                           LeaveCase{"EnterOnAnEmptyField", "", keys::kEnter}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DeleteRecordsTest, TheNextDeleteOffersThePreviousNumber) {
+    Open(Records(4));
+    ChooseDeleteRecord().Type("2").Key(keys::kEnter).Key("x");  // message
+    ChooseDeleteRecord().Key(keys::kEnter);                     // the offered 2 again
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(ReadCollection("C"), Without(Without(Records(4), 2), 2));
+    EXPECT_EQ(h.Cells(6, 5, 24), "║ Record #2 Deleted ");
+}
+
+struct MenuLeaveCase {
+    const char* label;
+    std::vector<std::string> keys;
+};
+
+class LeaveMenu : public DeleteRecordsTest, public ::testing::WithParamInterface<MenuLeaveCase> {};
+
+TEST_P(LeaveMenu, ReturnsToTheCaller) {
+    Open(Records(2));
+    for (const std::string& key : GetParam().keys) h.script().Key(key);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(ReadCollection("C"), Records(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LeaveMenu,
+                         ::testing::Values(MenuLeaveCase{"ExitItem",
+                                                         {keys::kDown, keys::kDown, keys::kEnter}},
+                                           MenuLeaveCase{"Esc", {keys::kEsc}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DeleteRecordsTest, DeleteAllWarnsFirst) {
+    Open(Records(3));
+    ChooseDeleteAll();
+    EXPECT_TRUE(Run());
+    const char* const warning[] = {"You are about to",  "delete all the",  "records in this",
+                                   "file. Press a key", "to abort. Press", "'D' to continue"};
+    EXPECT_EQ(h.Cells(6, 30, 50), "╔" + Times(19, "═") + "╗");
+    EXPECT_EQ(h.Cells(7, 30, 50), "║  Delete Message   ║");
+    for (int row = 9; row <= 14; ++row) {
+        EXPECT_EQ(h.Cells(row, 30, 50),
+                  "║ " + std::string(warning[row - 9]) +
+                      std::string(18 - std::string(warning[row - 9]).size(), ' ') + "║");
+    }
+    EXPECT_EQ(h.Cells(15, 30, 50), "╚" + Times(19, "═") + "╝");
+    EXPECT_FALSE(h.machine.screen.cursor().visible);
+}
+
+struct DeleteAllCase {
+    const char* label;
+    std::string key;
+    bool empties;
+};
+
+class DeleteAll : public DeleteRecordsTest, public ::testing::WithParamInterface<DeleteAllCase> {};
+
+TEST_P(DeleteAll, OnlyDConfirms) {
+    Open(Records(3));
+    const std::vector<std::uint8_t> before = ReadBytes("C");
+    ChooseDeleteAll().Key(GetParam().key);
+    EXPECT_TRUE(Run());
+    if (GetParam().empties) {
+        EXPECT_EQ(fs::file_size("C"), 0u);
+        EXPECT_EQ(h.Cells(9, 36, 45), "No Records");
+    } else {
+        EXPECT_EQ(ReadBytes("C"), before);
+        EXPECT_EQ(h.Cells(10, 33, 46), "Delete Records");  // the menu again
+    }
+    EXPECT_TRUE(h.machine.files.IsOpen(1));
+    EXPECT_EQ(h.machine.files.NameOf(1), "C");
+    EXPECT_FALSE(fs::exists(kTemp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DeleteAll,
+                         ::testing::Values(DeleteAllCase{"LowerD", "d", true},
+                                           DeleteAllCase{"UpperD", "D", true},
+                                           DeleteAllCase{"OtherLetter", "x", false},
+                                           DeleteAllCase{"Esc", keys::kEsc, false},
+                                           DeleteAllCase{"Enter", keys::kEnter, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Whatever was left under the temporary file's name contributes nothing and is not written.
+struct LeftoverCase {
+    const char* label;
+    void (*make)();
+};
+
+class LeftoverTempFile : public DeleteRecordsTest,
+                         public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverTempFile, IsReplacedAndWhatItPointsAtIsUntouched) {
+    WriteBytes("other.dat", std::vector<std::uint8_t>(300, 'x'));
+    GetParam().make();
+    Open(Records(3));
+    ChooseDeleteRecord().Type("2").Key(keys::kEnter);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(ReadCollection("C"), Without(Records(3), 2));
+    EXPECT_EQ(fs::file_size("C"), 2u * 117);
+    EXPECT_EQ(ReadBytes("other.dat"), std::vector<std::uint8_t>(300, 'x'));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(kTemp)));
+    EXPECT_FALSE(fs::exists("nowhere.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LeftoverTempFile,
+    ::testing::Values(
+        LeftoverCase{"JunkFile", [] { WriteBytes(kTemp, std::vector<std::uint8_t>(500, 'j')); }},
+        LeftoverCase{"LinkToAnotherFile", [] { fs::create_symlink("other.dat", kTemp); }},
+        LeftoverCase{"DanglingLink", [] { fs::create_symlink("nowhere.dat", kTemp); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DeleteRecordsTest, ACollectionElsewhereGetsItsTempFileBesideIt) {
+    // A temporary name in the current directory that could not be removed would stop a delete
+    // that made its copy here.
+    fs::create_directory(kTemp);
+    fs::create_directory("SUB");
+    Open(Records(3), "SUB/C");
+    ChooseDeleteRecord().Type("1").Key(keys::kEnter);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(ReadCollection("SUB/C"), Without(Records(3), 1));
+    EXPECT_EQ(h.machine.files.NameOf(1), "SUB/C");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path("SUB") / kTemp)));
+    EXPECT_TRUE(fs::is_directory(kTemp));
+}
+
+TEST_F(DeleteRecordsTest, DeleteAllOfACollectionElsewhereWorksInItsOwnDirectory) {
+    fs::create_directory(kTemp);
+    fs::create_directory("SUB");
+    Open(Records(3), "SUB/C");
+    ChooseDeleteAll().Key("D");
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(fs::file_size("SUB/C"), 0u);
+    EXPECT_EQ(h.machine.files.NameOf(1), "SUB/C");
+}
+
+// Ignoring SIGXFSZ makes a write beyond the size limit fail with EFBIG, which works for root too.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(DeleteRecordsTest, AFailedCopyLeavesTheCollectionAsItWas) {
+    Open(Records(4));
+    const std::vector<std::uint8_t> before = ReadBytes("C");
+    ChooseDeleteRecord().Type("1").Key(keys::kEnter);
+    {
+        FileSizeLimit limit(117);  // the copy's second record does not fit
+        EXPECT_THAT([&] { Run(); },
+                    ::testing::ThrowsMessage<ServiceError>(::testing::HasSubstr(kTemp)));
+    }
+    EXPECT_EQ(ReadBytes("C"), before);
+}
+
+TEST_F(DeleteRecordsTest, ATempNameThatCannotBeRemovedStopsTheDeleteBeforeAnyChange) {
+    // A directory is never removed as a leftover file, whoever runs the test.
+    fs::create_directory(kTemp);
+    Open(Records(3));
+    const std::vector<std::uint8_t> before = ReadBytes("C");
+    ChooseDeleteRecord().Type("2").Key(keys::kEnter);
+    EXPECT_THAT([&] { Run(); },
+                ::testing::ThrowsMessage<ServiceError>(::testing::HasSubstr(kTemp)));
+    EXPECT_EQ(ReadBytes("C"), before);
+    EXPECT_TRUE(fs::is_directory(kTemp));
+}
+
+TEST_F(DeleteRecordsTest, AnEmptyCollectionShowsNoRecordsAndReturnsAfterOneKey) {
+    Open({});
+    h.script().Key("x");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(h.Cells(9, 36, 45), "No Records");
+    EXPECT_EQ(h.Cells(11, 28, 52), "Press any key to continue");
+}
+
+}  // namespace
+}  // namespace tally::test
