@@ -65,6 +65,34 @@ TEST(Files, FailuresNameTheReasonAndTheFile) {
     }
 }
 
+TEST(Files, ReadsSeeEveryWriteAndScanBothWays) {
+    TempDir dir;
+    FileTable files;
+    files.OpenRandom("DATA", 1, 4);
+    for (int n = 1; n <= 40000; ++n) {
+        char record[4] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8), 0, 0};
+        files.PutRecord(1, n, record);
+    }
+    auto read = [&](int n) {
+        unsigned char record[4];
+        files.GetRecord(1, n, record);
+        return record[0] | (record[1] << 8);
+    };
+    for (int n = 40000; n >= 1; n -= 7) ASSERT_EQ(read(n), n);
+    for (int n = 1; n <= 40000; n += 3) ASSERT_EQ(read(n), n);
+    EXPECT_EQ(read(20), 20);
+    files.PutRecord(1, 21, "abcd");
+    char record[4];
+    files.GetRecord(1, 21, record);
+    EXPECT_EQ(std::string(record, 4), "abcd");
+    files.PutRecord(1, 40001, "wxyz");  // the file grows after a read reached its end
+    files.GetRecord(1, 40001, record);
+    EXPECT_FALSE(files.AtEnd(1));
+    EXPECT_EQ(std::string(record, 4), "wxyz");
+    files.GetRecord(1, 40002, record);
+    EXPECT_TRUE(files.AtEnd(1));
+}
+
 TEST(Files, CloseAllClosesEveryNumber) {
     TempDir dir;
     FileTable files;

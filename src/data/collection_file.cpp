@@ -7,7 +7,7 @@ std::int64_t RecordCount(Kit& k, int fileNo) { return k.machine.files.FileLength
 void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& record) {
     RecordBytes bytes;
     k.machine.files.GetRecord(fileNo, recordNo, bytes.data());
-    record = DecodeRecord(bytes);
+    DecodeRecord(bytes, record);
 }
 
 void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record) {

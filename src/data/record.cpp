@@ -58,15 +58,19 @@ RecordBytes EncodeRecord(const CollectionRecord& record) {
 
 CollectionRecord DecodeRecord(const RecordBytes& bytes) {
     CollectionRecord record;
+    DecodeRecord(bytes, record);
+    return record;
+}
+
+void DecodeRecord(const RecordBytes& bytes, CollectionRecord& record) {
     for (int field = 1; field <= kTextFieldCount; ++field) {
-        *TextField(record, field) = std::string(reinterpret_cast<const char*>(bytes.data()) + kOffsets[field - 1],
-                                                static_cast<std::size_t>(kWidths[field - 1]));
+        TextField(record, field)->assign(reinterpret_cast<const char*>(bytes.data()) + kOffsets[field - 1],
+                                         static_cast<std::size_t>(kWidths[field - 1]));
     }
     record.inventoryNo = static_cast<std::int16_t>(bytes[kInventoryOffset] | (bytes[kInventoryOffset + 1] << 8));
     std::uint32_t price = 0;
     for (int i = 0; i < 4; ++i) price |= static_cast<std::uint32_t>(bytes[kPriceOffset + i]) << (8 * i);
     record.price = std::bit_cast<float>(price);
-    return record;
 }
 
 }  // namespace tally

@@ -37,5 +37,7 @@ void SetFieldText(CollectionRecord& record, int field, const std::string& text);
 
 RecordBytes EncodeRecord(const CollectionRecord& record);
 CollectionRecord DecodeRecord(const RecordBytes& bytes);
+// Decodes into an existing record, reusing its storage.
+void DecodeRecord(const RecordBytes& bytes, CollectionRecord& record);
 
 }  // namespace tally

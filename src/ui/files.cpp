@@ -74,7 +74,11 @@ void FileTable::OpenRandom(const std::string& name, int fileNo, int recordLength
         ::close(fd);
         Fail(EISDIR, name);
     }
-    open_[fileNo] = OpenFile{fd, name, recordLength, false};
+    OpenFile file;
+    file.fd = fd;
+    file.name = name;
+    file.recordLength = recordLength;
+    open_[fileNo] = std::move(file);
 }
 
 void FileTable::CreateExclusive(const std::string& name, int fileNo, int recordLength) {
@@ -82,7 +86,11 @@ void FileTable::CreateExclusive(const std::string& name, int fileNo, int recordL
     if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) FailOpen(errno, name);
-    open_[fileNo] = OpenFile{fd, name, recordLength, false};
+    OpenFile file;
+    file.fd = fd;
+    file.name = name;
+    file.recordLength = recordLength;
+    open_[fileNo] = std::move(file);
 }
 
 std::int64_t FileTable::FileLength(int fileNo) const {
@@ -96,6 +104,50 @@ void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
     GetRecords(fileNo, recordNo, 1, buffer);
 }
 
+namespace {
+constexpr std::size_t kWindowSize = 64 * 1024;
+
+// Reads as much of [offset, offset + want) as the file holds; the count of bytes read.
+std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t want, off_t offset) {
+    std::size_t got = 0;
+    while (got < want) {
+        ssize_t n = ::pread(fd, bytes + got, want - got, offset + static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno, name);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+}  // namespace
+
+void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes) {
+    const off_t end = file.windowStart + static_cast<off_t>(file.windowLength);
+    const bool inside = file.windowValid && offset >= file.windowStart &&
+                        (offset + static_cast<off_t>(want) <= end ||
+                         (file.windowReachesEnd && offset <= end));
+    if (!inside) {
+        // Scans go both ways: a miss just before the window reads the window that ends there.
+        const bool backwards = file.windowValid && offset < file.windowStart &&
+                               offset + static_cast<off_t>(kWindowSize) > file.windowStart;
+        const off_t start =
+            backwards ? std::max<off_t>(0, offset + static_cast<off_t>(want) - static_cast<off_t>(kWindowSize))
+                      : offset;
+        file.window.resize(kWindowSize);
+        file.windowStart = start;
+        file.windowLength = ReadAt(file.fd, file.name, file.window.data(), kWindowSize, start);
+        file.windowReachesEnd = file.windowLength < kWindowSize;
+        file.windowValid = true;
+    }
+    const off_t available = std::clamp<off_t>(
+        file.windowStart + static_cast<off_t>(file.windowLength) - offset, 0, static_cast<off_t>(want));
+    std::memcpy(bytes, file.window.data() + (offset - file.windowStart), static_cast<std::size_t>(available));
+    std::memset(bytes + available, 0, want - static_cast<std::size_t>(available));
+    file.atEnd = static_cast<std::size_t>(available) < want;
+}
+
 void FileTable::GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count,
                            void* buffer) {
     OpenFile& file = Get(fileNo);
@@ -103,16 +155,11 @@ void FileTable::GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t 
     auto* bytes = static_cast<char*>(buffer);
     std::size_t want = static_cast<std::size_t>(count * file.recordLength);
     off_t offset = static_cast<off_t>((firstRecordNo - 1) * file.recordLength);
-    std::size_t got = 0;
-    while (got < want) {
-        ssize_t n = ::pread(file.fd, bytes + got, want - got, offset + static_cast<off_t>(got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno, file.name);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    if (want <= kWindowSize / 4) {
+        ReadThroughWindow(file, offset, want, bytes);
+        return;
     }
+    std::size_t got = ReadAt(file.fd, file.name, bytes, want, offset);
     std::memset(bytes + got, 0, want - got);
     file.atEnd = got < want;
 }
@@ -126,6 +173,7 @@ void FileTable::PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t 
     OpenFile& file = Get(fileNo);
     if (firstRecordNo < 1) throw ServiceError("Bad record number: " + file.name);
     const auto* bytes = static_cast<const char*>(buffer);
+    file.windowValid = false;
     std::size_t want = static_cast<std::size_t>(count * file.recordLength);
     off_t offset = static_cast<off_t>((firstRecordNo - 1) * file.recordLength);
     struct stat before {};

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace tally {
 
@@ -44,7 +47,15 @@ private:
         std::string name;
         int recordLength = 0;
         bool atEnd = false;
+        // A window of the file read ahead, so that a scan record by record costs one read a
+        // window rather than one a record. Any write through this table drops it.
+        std::vector<char> window;
+        off_t windowStart = 0;
+        std::size_t windowLength = 0;
+        bool windowValid = false;
+        bool windowReachesEnd = false;
     };
+    void ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes);
     const OpenFile& Get(int fileNo) const;
     OpenFile& Get(int fileNo);
 

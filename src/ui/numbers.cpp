@@ -1,6 +1,7 @@
 #include "ui/numbers.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,8 @@ std::string RealText(float value) {
 
     // Seven significant digits, rounded to nearest: d.dddddde±x.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6e", magnitude);
+    auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific, 6);
+    *written.ptr = '\0';
     std::string mantissa(buffer, 1);
     mantissa += std::string(buffer + 2, 6);
     int exponent = std::atoi(buffer + 9);

@@ -1,0 +1,103 @@
+#include "ops/change_record.h"
+
+#include "data/collection_file.h"
+#include "ops/record_window.h"
+#include "ui/box.h"
+#include "ui/console.h"
+#include "ui/field_editor.h"
+#include "ui/numbers.h"
+
+namespace tally {
+
+namespace {
+// Taken afresh from workRecord each time a field is entered, so going back shows its latest
+// value. A number's display form can be longer than its field; the editor offers it whole.
+std::string InitialText(const CollectionRecord& record, int field) {
+    if (field == kInventoryField) return Trim(IntegerText(record.inventoryNo));
+    if (field == kPriceField) return Trim(RealText(record.price));
+    return Trim(FieldText(record, field));
+}
+
+// Stores the edited text into its field; false when a number has no stored form.
+bool StoreField(CollectionRecord& record, int field, const std::string& text) {
+    if (field == kInventoryField) return InventoryValue(text, record.inventoryNo);
+    if (field == kPriceField) return PriceValue(text, record.price);
+    SetFieldText(record, field, text);
+    return true;
+}
+}  // namespace
+
+void ChangeRecord(Program& p) {
+    std::string numberText;
+    for (;;) {
+        const std::int64_t count = RecordCount(p);
+        ShowKeyHints(p);
+        HideCursor(p);
+        if (count == 0) {
+            ShowNoRecords(p);
+            return;
+        }
+        DrawBox(p, 5, 3, 9, 38, 1);
+        PrintAt(p, 6, 14, "Change Record");
+        PrintAt(p, 8, 5, "Number of Record to Change: ");
+        for (;;) {
+            numberText = EditField(p, numberText, 8, 33, 4);
+            SetNormalColors(p);
+            if (!p.lastKey.empty()) return;
+            // A number only counts when it has a 16-bit form, like every record number typed.
+            std::int16_t number = 0;
+            if (ToInt16(TextValue(Trim(numberText)), number) && number >= 1 && number <= count) {
+                p.currentRecord = number;
+                break;
+            }
+        }
+
+        GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
+        ShowRecord(p, "Change Record");
+        int field = 1;
+        // A number text with no stored form is offered again as typed.
+        bool refused = false;
+        std::string refusedText;
+        for (;;) {
+            const FormField& f = FormFieldOf(field);
+            const std::string initial = refused ? refusedText : InitialText(p.workRecord, field);
+            if (field == kInventoryField || field == kPriceField) {
+                // The shown value's sign stands one column left of the field; the edit carries its
+                // own, so that cell goes back to the label's space rather than doubling a minus.
+                SetNormalColors(p);
+                PrintAt(p, f.row, f.column - 1, " ", Ending::Stay);
+            }
+            const std::string text = EditField(p, initial, f.row, f.column, f.width);
+            const bool stored = StoreField(p.workRecord, field, text);
+            SetNormalColors(p);
+            PrintAt(p, f.row, f.column,
+                    text + RepeatChar(f.width - static_cast<int>(text.size()), ' '));
+
+            if (p.lastKey == keys::kEsc) return;  // the file keeps the old record
+            refused = !stored;
+            if (refused) {
+                refusedText = text;
+                continue;
+            }
+            if (p.lastKey == keys::kDown) {
+                if (field < kFieldCount) ++field;
+            } else if (p.lastKey == keys::kUp) {
+                if (field > 1) --field;
+            } else if (p.lastKey.empty()) {
+                if (field == kFieldCount) break;
+                ++field;
+            }
+        }
+        PutRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
+
+        ShowKeyHints(p);
+        const std::string number = IntegerText(p.currentRecord);
+        DrawBox(p, 5, 5, 9, 31 + static_cast<int>(number.size()), 1);
+        HideCursor(p);
+        PrintAt(p, 6, 7, "Record #" + Trim(number) + " Changed ");
+        PrintAt(p, 8, 7, "Press any key to continue");
+        WaitKeyChar(p);
+    }
+}
+
+}  // namespace tally

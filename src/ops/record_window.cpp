@@ -1,0 +1,48 @@
+#include "ops/record_window.h"
+
+#include <cmath>
+
+#include "ui/box.h"
+#include "ui/console.h"
+#include "ui/numbers.h"
+
+namespace tally {
+
+void ShowRecordForm(Program& p, const std::string& title) {
+    DrawBox(p, 4, 2, 18, 55, 1);
+    const double titleColumn = (40 - static_cast<double>(title.size())) / 2 + 2;
+    PrintAt(p, 5, static_cast<int>(RoundHalfEven(titleColumn)), title);
+    PrintAt(p, 7, 4, "Record #", Ending::Stay);
+    PrintNumber(p, static_cast<long long>(p.currentRecord), Ending::Stay);
+    PrintText(p, RepeatChar(20, ' '), Ending::LineEnd);
+    for (const FormField& f : kFormFields) PrintAt(p, f.row, 4, f.label + RepeatChar(20, ' '));
+}
+
+void ShowRecord(Program& p, const std::string& title) {
+    ShowRecordForm(p, title);
+    SetNormalColors(p);
+    for (int field = 1; field <= kTextFieldCount; ++field) {
+        const FormField& f = FormFieldOf(field);
+        PrintAt(p, f.row, f.column, FieldText(p.workRecord, field));
+    }
+    // The sign of each number falls on its label's trailing space, the first digit in the value
+    // column.
+    Locate(p, 16, 15);
+    PrintNumber(p, static_cast<int>(p.workRecord.inventoryNo), Ending::LineEnd);
+    Locate(p, 17, 11);
+    PrintNumber(p, p.workRecord.price, Ending::LineEnd);
+}
+
+bool InventoryValue(const std::string& text, std::int16_t& out) {
+    return ToInt16(TextValue(text), out);
+}
+
+bool PriceValue(const std::string& text, float& out) {
+    const float value = static_cast<float>(TextValue(text));
+    // TextValue's double holds far more than a float; what overflows it has no stored form.
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace tally
