@@ -14,12 +14,6 @@
 
 namespace tally {
 
-namespace {
-bool Is(const std::string& choice, const MenuItems& items, int item) {
-    return choice == items[static_cast<std::size_t>(item - 1)];
-}
-}  // namespace
-
 void MainMenu(Program& p) {
     for (;;) {
         ShowKeyHints(p);
@@ -27,18 +21,18 @@ void MainMenu(Program& p) {
         PrintAt(p, 9, 35, "Main Menu");
         const std::string choice = RunMenu(p, p.mainMenuItems, 11, 30, 15, 48);
         const MenuItems& items = p.mainMenuItems;
-        if (Is(choice, items, 1)) {
+        if (IsItem(choice, items, 1)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) EditCollectionMenu(p);
-        } else if (Is(choice, items, 2)) {
+        } else if (IsItem(choice, items, 2)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) SortMenu(p);
-        } else if (Is(choice, items, 3)) {
+        } else if (IsItem(choice, items, 3)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) SearchMenu(p);
-        } else if (Is(choice, items, 4)) {
+        } else if (IsItem(choice, items, 4)) {
             OtherMenu(p);
-        } else if (Is(choice, items, 5) || choice.empty()) {
+        } else if (IsItem(choice, items, 5) || choice.empty()) {
             QuitProgram(p);
         }
     }
@@ -51,13 +45,13 @@ void EditCollectionMenu(Program& p) {
         PrintAt(p, 10, 33, "Edit Collection");
         const std::string choice = RunMenu(p, p.editMenuItems, 12, 31, 15, 49);
         const MenuItems& items = p.editMenuItems;
-        if (Is(choice, items, 1)) {
+        if (IsItem(choice, items, 1)) {
             EnterRecords(p);
-        } else if (Is(choice, items, 2)) {
+        } else if (IsItem(choice, items, 2)) {
             ViewRecords(p, 0, "");
-        } else if (Is(choice, items, 3)) {
+        } else if (IsItem(choice, items, 3)) {
             DeleteRecords(p);
-        } else if (Is(choice, items, 4) || choice.empty()) {
+        } else if (IsItem(choice, items, 4) || choice.empty()) {
             return;
         }
     }
@@ -70,13 +64,13 @@ void OtherMenu(Program& p) {
         PrintAt(p, 10, 37, "Other");
         const std::string choice = RunMenu(p, p.otherMenuItems, 12, 31, 15, 49);
         const MenuItems& items = p.otherMenuItems;
-        if (Is(choice, items, 1)) {
+        if (IsItem(choice, items, 1)) {
             PrintRecords(p);
-        } else if (Is(choice, items, 2)) {
+        } else if (IsItem(choice, items, 2)) {
             ChangeColors(p);
-        } else if (Is(choice, items, 3)) {
+        } else if (IsItem(choice, items, 3)) {
             ShellToDos(p);
-        } else if (Is(choice, items, 4) || choice.empty()) {
+        } else if (IsItem(choice, items, 4) || choice.empty()) {
             return;
         }
     }
@@ -88,7 +82,7 @@ void QuitProgram(Program& p) {
         DrawBox(p, 9, 30, 14, 50, 1);
         PrintAt(p, 10, 34, "Quit Program?");
         const std::string choice = RunMenu(p, p.quitMenuItems, 12, 31, 13, 49);
-        if (Is(choice, p.quitMenuItems, 1)) {
+        if (IsItem(choice, p.quitMenuItems, 1)) {
             SetColors(p, 15, 0);
             ClearScreen(p);
             PrintText(p, "Thank you for keeping your collection with Tallybook.", Ending::LineEnd);
@@ -97,7 +91,7 @@ void QuitProgram(Program& p) {
             SetColors(p, 7, 0);
             p.machine.Sleep(1);
             p.machine.EndProgram();
-        } else if (Is(choice, p.quitMenuItems, 2) || choice.empty()) {
+        } else if (IsItem(choice, p.quitMenuItems, 2) || choice.empty()) {
             return;
         }
     }

@@ -1,5 +1,8 @@
 #include "data/collection_file.h"
 
+#include "ui/box.h"
+#include "ui/console.h"
+
 namespace tally {
 
 std::int64_t RecordCount(Kit& k, int fileNo) { return k.machine.files.FileLength(fileNo) / kRecordLength; }
@@ -13,6 +16,14 @@ void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& reco
 void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record) {
     RecordBytes bytes = EncodeRecord(record);
     k.machine.files.PutRecord(fileNo, recordNo, bytes.data());
+}
+
+std::int64_t StartRecordScreen(Kit& k) {
+    const std::int64_t count = RecordCount(k);
+    ShowKeyHints(k);
+    HideCursor(k);
+    if (count == 0) ShowNoRecords(k);
+    return count;
 }
 
 }  // namespace tally

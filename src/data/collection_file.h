@@ -18,4 +18,9 @@ std::int64_t RecordCount(Kit& k, int fileNo = kCollectionFile);
 void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& record);
 void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record);
 
+// How an operation on the open collection begins: the record count taken afresh, the work area
+// repainted and the cursor hidden. An empty collection gets the "No Records" box (one key) and
+// the answer 0.
+std::int64_t StartRecordScreen(Kit& k);
+
 }  // namespace tally

@@ -30,13 +30,8 @@ bool StoreField(CollectionRecord& record, int field, const std::string& text) {
 void ChangeRecord(Program& p) {
     std::string numberText;
     for (;;) {
-        const std::int64_t count = RecordCount(p);
-        ShowKeyHints(p);
-        HideCursor(p);
-        if (count == 0) {
-            ShowNoRecords(p);
-            return;
-        }
+        const std::int64_t count = StartRecordScreen(p);
+        if (count == 0) return;
         DrawBox(p, 5, 3, 9, 38, 1);
         PrintAt(p, 6, 14, "Change Record");
         PrintAt(p, 8, 5, "Number of Record to Change: ");

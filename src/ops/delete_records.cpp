@@ -13,10 +13,6 @@ namespace tally {
 
 namespace {
 
-bool Is(const std::string& choice, const MenuItems& items, int item) {
-    return choice == items[static_cast<std::size_t>(item - 1)];
-}
-
 // The temporary file lies beside the collection, so that putting it in the collection's place
 // is a rename within one directory and never a move between file systems.
 std::string TempFileName(const std::string& collectionName) {
@@ -92,12 +88,9 @@ void DeleteAllRecords(Program& p) {
     DrawBox(p, 6, 30, 15, 50, 1);
     HideCursor(p);
     PrintAt(p, 7, 33, "Delete Message");
-    PrintAt(p, 9, 32, "You are about to");
-    PrintAt(p, 10, 32, "delete all the");
-    PrintAt(p, 11, 32, "records in this");
-    PrintAt(p, 12, 32, "file. Press a key");
-    PrintAt(p, 13, 32, "to abort. Press");
-    PrintAt(p, 14, 32, "'D' to continue");
+    PrintLines(p, 9, 32,
+               {"You are about to", "delete all the", "records in this", "file. Press a key",
+                "to abort. Press", "'D' to continue"});
     if (UpperCase(WaitKeyChar(p)) != "D") return;
     ReplaceCollection(p, OpenTempFile(p));
 }
@@ -107,22 +100,17 @@ void DeleteAllRecords(Program& p) {
 void DeleteRecords(Program& p) {
     std::string entry;  // kept from one " Delete Record" to the next within this visit
     for (;;) {
-        const std::int64_t count = RecordCount(p);
-        ShowKeyHints(p);
-        HideCursor(p);
-        if (count == 0) {
-            ShowNoRecords(p);
-            return;
-        }
+        const std::int64_t count = StartRecordScreen(p);
+        if (count == 0) return;
         DrawBox(p, 9, 30, 15, 50, 1);
         PrintAt(p, 10, 33, "Delete Records");
         const std::string choice = RunMenu(p, p.deleteMenuItems, 12, 31, 14, 49);
         const MenuItems& items = p.deleteMenuItems;
-        if (Is(choice, items, 1)) {
+        if (IsItem(choice, items, 1)) {
             if (!DeleteOneRecord(p, count, entry)) return;
-        } else if (Is(choice, items, 2)) {
+        } else if (IsItem(choice, items, 2)) {
             DeleteAllRecords(p);
-        } else if (Is(choice, items, 3) || choice.empty()) {
+        } else if (IsItem(choice, items, 3) || choice.empty()) {
             return;
         }
     }

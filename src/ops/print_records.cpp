@@ -77,13 +77,9 @@ void PrintRecords(Program& p) {
     DrawBox(p, 6, 30, 16, 50, 1);
     HideCursor(p);
     PrintAt(p, 7, 33, "Printer Message");
-    PrintAt(p, 9, 32, "Make sure printer");
-    PrintAt(p, 10, 32, "is turned on and");
-    PrintAt(p, 11, 32, "there is paper");
-    PrintAt(p, 12, 32, "loaded. Press ESC");
-    PrintAt(p, 13, 32, "to abort. Any");
-    PrintAt(p, 14, 32, "other key to");
-    PrintAt(p, 15, 32, "continue.");
+    PrintLines(p, 9, 32,
+               {"Make sure printer", "is turned on and", "there is paper", "loaded. Press ESC",
+                "to abort. Any", "other key to", "continue."});
     if (WaitKeyChar(p) == keys::kEsc) return;
 
     ShowKeyHints(p);

@@ -14,10 +14,6 @@ namespace tally {
 
 namespace {
 
-bool Is(const std::string& choice, const MenuItems& items, int item) {
-    return choice == items[static_cast<std::size_t>(item - 1)];
-}
-
 // What each of the field menu's first ten entries asks for; the entry's number is the field
 // searched. The entry field follows the prompt on row 5.
 struct SearchPrompt {
@@ -47,11 +43,11 @@ void SearchMenu(Program& p) {
         PrintAt(p, 10, 32, "Search Collection");
         const std::string choice = RunMenu(p, p.searchMenuItems, 12, 31, 14, 49);
         const MenuItems& items = p.searchMenuItems;
-        if (Is(choice, items, 1)) {
+        if (IsItem(choice, items, 1)) {
             SearchRecords(p);
-        } else if (Is(choice, items, 2)) {
+        } else if (IsItem(choice, items, 2)) {
             ChangeRecord(p);
-        } else if (Is(choice, items, 3) || choice.empty()) {
+        } else if (IsItem(choice, items, 3) || choice.empty()) {
             return;
         }
     }
@@ -59,13 +55,8 @@ void SearchMenu(Program& p) {
 
 void SearchRecords(Program& p) {
     for (;;) {
-        const std::int64_t count = RecordCount(p);
-        ShowKeyHints(p);
-        HideCursor(p);
-        if (count == 0) {
-            ShowNoRecords(p);
-            return;
-        }
+        const std::int64_t count = StartRecordScreen(p);
+        if (count == 0) return;
         DrawBox(p, 5, 29, 19, 50, 1);
         PrintAt(p, 6, 31, "Search Records by");
         const std::string choice = RunMenu(p, p.fieldMenuItems, 8, 30, 18, 49);
@@ -74,7 +65,7 @@ void SearchRecords(Program& p) {
 
         int searchField = 0;
         for (int item = 1; item <= static_cast<int>(kSearchPrompts.size()); ++item) {
-            if (Is(choice, p.fieldMenuItems, item)) searchField = item;
+            if (IsItem(choice, p.fieldMenuItems, item)) searchField = item;
         }
         if (searchField != 0) {
             const SearchPrompt& prompt = kSearchPrompts[static_cast<std::size_t>(searchField - 1)];
@@ -84,7 +75,7 @@ void SearchRecords(Program& p) {
             if (p.lastKey == keys::kEsc) return;
             // Enter, Up and Down all search, with the text exactly as typed.
             ViewRecords(p, searchField, searchText);
-        } else if (Is(choice, p.fieldMenuItems, kExitItem) || choice.empty()) {
+        } else if (IsItem(choice, p.fieldMenuItems, kExitItem) || choice.empty()) {
             return;
         }
     }

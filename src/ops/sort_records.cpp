@@ -18,10 +18,6 @@ namespace tally {
 
 namespace {
 
-bool Is(const std::string& choice, const MenuItems& items, int item) {
-    return choice == items[static_cast<std::size_t>(item - 1)];
-}
-
 static_assert(sizeof(RecordBytes) == kRecordLength, "records lie back to back in a vector");
 
 // Where a field starts in a record's bytes: the texts in record order, then the inventory
@@ -145,20 +141,15 @@ void SortRecords(Program& p, int sortKey) {
 
 void SortMenu(Program& p) {
     for (;;) {
-        const std::int64_t count = RecordCount(p);
-        ShowKeyHints(p);
-        HideCursor(p);
-        if (count == 0) {
-            ShowNoRecords(p);
-            return;
-        }
+        const std::int64_t count = StartRecordScreen(p);
+        if (count == 0) return;
         DrawBox(p, 5, 29, 19, 50, 1);
         PrintAt(p, 6, 32, "Sort Records by");
         const std::string choice = RunMenu(p, p.fieldMenuItems, 8, 30, 18, 49);
         const MenuItems& items = p.fieldMenuItems;
-        if (Is(choice, items, 11) || choice.empty()) return;
+        if (IsItem(choice, items, 11) || choice.empty()) return;
         for (int sortKey = 1; sortKey <= kFieldCount; ++sortKey) {
-            if (Is(choice, items, sortKey)) {
+            if (IsItem(choice, items, sortKey)) {
                 SortRecords(p, sortKey);
                 break;
             }

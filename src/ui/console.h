@@ -1,5 +1,6 @@
 #pragma once
 // The console, keyboard and clock services by the names the program's procedures use.
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,11 @@ inline void PrintAt(Kit& k, int row, int column, const std::string& text,
                     Ending ending = Ending::LineEnd) {
     Locate(k, row, column);
     PrintText(k, text, ending);
+}
+
+// Lines of a message, one a row from the given row, all at one column.
+inline void PrintLines(Kit& k, int row, int column, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) PrintAt(k, row++, column, line);
 }
 
 inline std::string PollKey(Kit& k) { return k.machine.PollKey(); }

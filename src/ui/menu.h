@@ -14,6 +14,12 @@ using MenuItems = std::vector<std::string>;
 std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right,
                     int normalFg, int normalBg, int highlightFg, int highlightBg);
 
+// Whether a menu's result is item n (from 1) of its list, as RunMenu stored it.
+inline bool IsItem(const std::string& choice, const MenuItems& items, int item) {
+    return item >= 1 && item <= static_cast<int>(items.size()) &&
+           choice == items[static_cast<std::size_t>(item - 1)];
+}
+
 // RunMenu in the colours of the current scheme, as every menu of the program runs it.
 std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right);
 
