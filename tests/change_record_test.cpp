@@ -25,21 +25,8 @@ class ChangeRecordTest : public ::testing::Test {
             records.push_back(MakeRecord("Title " + std::to_string(i), i, static_cast<float>(i)));
         Open(records);
     }
-    void Open(const std::vector<CollectionRecord>& records) {
-        WriteCollection("C", records);
-        h.p.collectionName = "C";
-        h.machine.files.OpenRandom("C", 1, kRecordLength);
-    }
-    // Extended keys go in whole; any other text is typed character by character.
-    void Script(const std::vector<std::string>& keys) {
-        for (const auto& key : keys) {
-            if (!key.empty() && key[0] == '\0') {
-                h.script().Key(key);
-            } else {
-                h.script().Type(key);
-            }
-        }
-    }
+    void Open(const std::vector<CollectionRecord>& records) { h.OpenCollection(records); }
+    void Script(const std::vector<std::string>& keys) { h.script().Keys(keys); }
     void Enters(int n) {
         for (int i = 0; i < n; ++i) h.script().Key(keys::kEnter);
     }

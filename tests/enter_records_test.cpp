@@ -20,20 +20,12 @@ class EnterRecordsTest : public ::testing::Test {
   protected:
     Harness h;
 
+    // Opens "C" as it stands (a test may have written it first).
     void Open() {
         h.p.collectionName = "C";
         h.machine.files.OpenRandom("C", 1, kRecordLength);
     }
-    // Extended keys go in whole; any other text is typed character by character.
-    void Script(const std::vector<std::string>& keys) {
-        for (const auto& key : keys) {
-            if (!key.empty() && key[0] == '\0') {
-                h.script().Key(key);
-            } else {
-                h.script().Type(key);
-            }
-        }
-    }
+    void Script(const std::vector<std::string>& keys) { h.script().Keys(keys); }
     // Ten field texts, each ended with Enter.
     void TypeRecord(const std::vector<std::string>& texts) {
         for (const auto& text : texts) h.script().Type(text).Key(keys::kEnter);

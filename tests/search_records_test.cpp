@@ -15,11 +15,7 @@ class SearchTest : public ::testing::Test {
   protected:
     Harness h;
 
-    void Open(const std::vector<CollectionRecord>& records) {
-        WriteCollection("C", records);
-        h.p.collectionName = "C";
-        h.machine.files.OpenRandom("C", 1, kRecordLength);
-    }
+    void Open(const std::vector<CollectionRecord>& records) { h.OpenCollection(records); }
     // Prices 1, 2 and 4, so that the total says which records matched.
     void OpenThree() {
         Open({MakeRecord("DOOM", 1, 1), MakeRecord("doom ii", 2, 2), MakeRecord("Quake", 3, 4)});

@@ -18,11 +18,7 @@ class ViewRecordsTest : public ::testing::Test {
   protected:
     Harness h;
 
-    void Open(const std::vector<CollectionRecord>& records) {
-        WriteCollection("C", records);
-        h.p.collectionName = "C";
-        h.machine.files.OpenRandom("C", 1, kRecordLength);
-    }
+    void Open(const std::vector<CollectionRecord>& records) { h.OpenCollection(records); }
     void Keys(const std::vector<std::string>& keys) {
         for (const auto& key : keys) h.script().Key(key);
     }

@@ -7,6 +7,7 @@
 #include "app/menu_lists.h"
 #include "app/start_up.h"
 #include "mouse/mouse.h"
+#include "support/fixtures.h"
 #include "ui/cp437.h"
 #include "ui/service_error.h"
 
@@ -31,6 +32,12 @@ TempDir::~TempDir() {
 Harness::Harness() {
     InitMenuItems(p);
     machine.printer.SetDestination((dir.path() / "printer.out").string());
+}
+
+void Harness::OpenCollection(const std::vector<CollectionRecord>& records, const std::string& name) {
+    WriteCollection(name, records);
+    p.collectionName = name;
+    machine.files.OpenRandom(name, 1, kRecordLength);
 }
 
 void Harness::WithMouse() {

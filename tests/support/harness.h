@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record.h"
 #include "mouse/mouse_driver.h"
 #include "ops/program.h"
 #include "support/scripted_terminal.h"
@@ -40,6 +41,8 @@ struct Harness {
     Program p{machine};
 
     ScriptedTerminal& script() { return terminal; }
+    // Writes the records as the collection file and opens it as file 1, as the name prompt would.
+    void OpenCollection(const std::vector<CollectionRecord>& records = {}, const std::string& name = "C");
     // Turns the mouse on as a start-up with a mouse would.
     void WithMouse();
     // Row r of the screen model as UTF-8 glyphs, all 80 columns.

@@ -12,6 +12,17 @@ ScriptedTerminal& ScriptedTerminal::Type(const std::string& text) {
     return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Keys(const std::vector<std::string>& entries) {
+    for (const auto& entry : entries) {
+        if (!entry.empty() && entry[0] == '\0') {
+            Key(entry);
+        } else {
+            Type(entry);
+        }
+    }
+    return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::Mouse(MouseReport report) {
     steps_.push_back(Step{false, 0, InputEvent::Mouse(report)});
     return *this;

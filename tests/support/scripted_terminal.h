@@ -4,6 +4,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/test_clock.h"
 #include "ui/terminal.h"
@@ -22,6 +23,8 @@ public:
     ScriptedTerminal& Key(const std::string& key);
     // Each character of the text as a key of its own.
     ScriptedTerminal& Type(const std::string& text);
+    // Each entry: an extended key (NUL first) goes in whole, any other text is typed.
+    ScriptedTerminal& Keys(const std::vector<std::string>& entries);
     ScriptedTerminal& Mouse(MouseReport report);
     ScriptedTerminal& Click(int row, int column, int button = 0);  // rows and columns from 1
     ScriptedTerminal& MoveMouse(int row, int column);
