@@ -148,6 +148,20 @@ void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want
     file.atEnd = static_cast<std::size_t>(available) < want;
 }
 
+void FileTable::KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes) {
+    if (!file.windowValid) return;
+    const off_t start = file.windowStart;
+    const off_t end = start + static_cast<off_t>(file.windowLength);
+    const off_t writeEnd = offset + static_cast<off_t>(want);
+    if (offset >= start && writeEnd <= end) {
+        // A record rewritten inside the window: the window keeps up with it.
+        std::memcpy(file.window.data() + (offset - start), bytes, want);
+    } else if (writeEnd > start && (offset < end || file.windowReachesEnd)) {
+        // Overlapping the window, or growing the file that the window saw the end of.
+        file.windowValid = false;
+    }
+}
+
 void FileTable::GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count,
                            void* buffer) {
     OpenFile& file = Get(fileNo);
@@ -173,9 +187,9 @@ void FileTable::PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t 
     OpenFile& file = Get(fileNo);
     if (firstRecordNo < 1) throw ServiceError("Bad record number: " + file.name);
     const auto* bytes = static_cast<const char*>(buffer);
-    file.windowValid = false;
     std::size_t want = static_cast<std::size_t>(count * file.recordLength);
     off_t offset = static_cast<off_t>((firstRecordNo - 1) * file.recordLength);
+    KeepWindowAfterWrite(file, offset, want, bytes);
     struct stat before {};
     bool sized = ::fstat(file.fd, &before) == 0;
     std::size_t put = 0;

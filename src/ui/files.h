@@ -56,6 +56,7 @@ private:
         bool windowReachesEnd = false;
     };
     void ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes);
+    void KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes);
     const OpenFile& Get(int fileNo) const;
     OpenFile& Get(int fileNo);
 
