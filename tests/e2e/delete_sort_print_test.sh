@@ -14,9 +14,7 @@ with open(sys.argv[1], "wb") as f:
 PY
 
 start 80 25 TERM=xterm-256color TALLYBOOK_PRINTER="$WORK/listing.txt"
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 
 # Delete record 2 (Doom).
 keys Enter
@@ -59,10 +57,7 @@ keys Enter
 wait_for "Shell to DOS"
 keys Escape
 wait_for "Main Menu"
-keys Escape
-wait_for "Quit Program?"
-keys Enter
-[ "$(exit_status)" = 0 ] || fail "exit status $(cat "$WORK/status")"
+quit_from_main_menu
 
 names=$(python3 - "$WORK/LIB" <<'PY'
 import sys

@@ -6,9 +6,7 @@ passed=0
 
 # A collection in a directory that does not exist: the message names the failure and the file.
 start 80 25 TERM=xterm-256color
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 keys Enter
 wait_for "Collection Name:"
 keys "nodir/games" Enter
@@ -22,9 +20,7 @@ for where in menu field; do
     for signal in TERM HUP INT; do
         [ "$where/$signal" = field/INT ] && continue
         start 80 25 TERM=xterm-256color
-        wait_for "Tallybook v2.4"
-        keys x
-        wait_for "Main Menu"
+        past_credits
         if [ "$where" = field ]; then
             keys Enter
             wait_for "Collection Name:"

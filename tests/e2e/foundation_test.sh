@@ -4,9 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 start 80 25 TERM=xterm-256color
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 wait_for "<Enter=Continue> <Esc=Cancel>"
 [[ "$(row 1)" == "╔═"*"═╗" ]] || fail "the frame's top border"
 [[ "$(row 2)" =~ ^║\ [0-9\ ][0-9]:[0-9]{2}\ [ap]m\ +Tallybook\ v2\.4\ +[0-9]{2}-[0-9]{2}-[0-9]{4}\ +║$ ]] ||
@@ -26,10 +24,7 @@ keys Escape
 wait_for "Main Menu"
 
 # Quit: Esc opens the confirmation, Enter takes " Exit to DOS".
-keys Escape
-wait_for "Quit Program?"
-keys Enter
-[ "$(exit_status)" = 0 ] || fail "exit status $(cat "$WORK/status")"
+quit_from_main_menu
 [ "$(hexbytes "$WORK/tally24.cfg")" = "0e 00 01 00 0f 00 05 00" ] ||
     fail "tally24.cfg holds $(hexbytes "$WORK/tally24.cfg")"
 echo "1 passed, 0 failed"

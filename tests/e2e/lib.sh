@@ -84,5 +84,23 @@ exit_status() {
 # terminal_restored: the terminal's settings after the program are those from before it.
 terminal_restored() { cmp -s "$WORK/stty.before" "$WORK/stty.after"; }
 
+# past_credits: waits for the credits box, passes it with a key, and waits for the main menu.
+past_credits() {
+    wait_for "Tallybook v2.4"
+    keys x
+    wait_for "Main Menu"
+}
+
+# quit_from_main_menu: Esc opens the quit confirmation, Enter takes " Exit to DOS"; checks that
+# the program ended with status 0.
+quit_from_main_menu() {
+    keys Escape
+    wait_for "Quit Program?"
+    keys Enter
+    local status
+    status=$(exit_status)
+    [ "$status" = 0 ] || fail "exit status $status"
+}
+
 # hexbytes FILE: the file's bytes as one line of hexadecimal.
 hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }

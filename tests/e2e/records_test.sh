@@ -4,9 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 start 80 25 TERM=xterm-256color
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 
 # Edit Collection, a new collection named in lower case.
 keys Enter
@@ -74,10 +72,7 @@ keys Escape
 wait_for "Find Record"
 keys Escape
 wait_for "Main Menu"
-keys Escape
-wait_for "Quit Program?"
-keys Enter
-[ "$(exit_status)" = 0 ] || fail "exit status $(cat "$WORK/status")"
+quit_from_main_menu
 
 expected=$(python3 - <<'PY'
 import struct

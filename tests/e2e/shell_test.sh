@@ -5,9 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 # The interpreter named by COMSPEC, typed into like a user would.
 start 80 25 TERM=xterm-256color COMSPEC=/bin/sh SHELL=/bin/false
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 keys Down Down Down Enter
 wait_for "Shell to DOS"
 keys Down Down Enter
@@ -27,9 +25,7 @@ echo "$0" > shell-used
 SH
 chmod +x "$WORK/fake-shell"
 start 80 25 TERM=xterm-256color SHELL="$WORK/fake-shell"
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 keys Down Down Down Enter
 wait_for "Shell to DOS"
 keys Down Down Enter

@@ -19,9 +19,7 @@ SH
 chmod +x "$WORK/bin/lp"
 
 print_one() {
-    wait_for "Tallybook v2.4"
-    keys x
-    wait_for "Main Menu"
+    past_credits
     keys Down Down Down Enter
     wait_for "Print Records"
     keys Enter

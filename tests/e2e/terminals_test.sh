@@ -18,9 +18,7 @@ done
 
 # 80 x 24: everything but the always blank row 25.
 start 80 24 TERM=xterm-256color
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 [[ "$(row 24)" == "╚═"*"═╝" ]] || fail "80 x 24: the bottom border on row 24"
 keys Escape Enter
 [ "$(exit_status)" = 0 ] || fail "80 x 24: exit status"
@@ -30,9 +28,7 @@ passed=$((passed + 1))
 start 60 20 TERM=xterm-256color
 wait_for "80 x 24"
 T resize-window -t app -x 80 -y 25
-wait_for "Tallybook v2.4"
-keys x
-wait_for "Main Menu"
+past_credits
 keys Escape Enter
 [ "$(exit_status)" = 0 ] || fail "small terminal: exit status"
 passed=$((passed + 1))
