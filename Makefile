@@ -1,9 +1,11 @@
 # The two set-up commands: `make run` builds and starts Tallybook, `make test` builds and runs
 # every test. Both install the Debian packages they need on first use.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test bench build deps configure clean
+.PHONY: run test test-sanitize bench build deps configure install clean
 
 deps:
 	@scripts/ensure-deps.sh
@@ -20,8 +22,22 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer; any report
+# fails the run.
+test-sanitize: deps
+	@test -f $(SANITIZE_BUILD)/build.ninja || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=Debug -DTALLY_SANITIZE=address,undefined
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
 bench: build
-	@$(BUILD)/bench/tallybook_bench
+	@$(BUILD)/bench/tallybook_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@python3 bench/terminal_figures.py $(BUILD)/tallybook
+
+# Honours PREFIX and DESTDIR: make install PREFIX=/usr DESTDIR=/tmp/stage
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
