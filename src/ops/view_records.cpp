@@ -39,8 +39,10 @@ bool Matches(const CollectionRecord& record, const SearchKey& key) {
         }
         return true;
     }
-    const std::string number = Trim(key.field == kInventoryField ? IntegerText(record.inventoryNo)
-                                                                 : RealText(record.price));
+    // Upper-cased like the text, so that a price shown as "NaN" or "Inf" is found however its
+    // letters are typed; digits, signs and the "E" of an exponent are upper case already.
+    const std::string number = UpperCase(Trim(
+        key.field == kInventoryField ? IntegerText(record.inventoryNo) : RealText(record.price)));
     return number.compare(0, n, key.trimmed) == 0;
 }
 
@@ -197,10 +199,11 @@ void TotalPrice(Program& p) {
     const std::int64_t count = RecordCount(p);
     p.currentRecord = 1;
     if (count < 1) return;
-    // The read past the last record adds the zeros it fills in and ends the loop.
+    // The read past the last record adds the zeros it fills in and ends the loop. What it finds of
+    // a partial record there is not a price: it adds 0 all the same.
     do {
         GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
-        p.totalPrice += p.workRecord.price;
+        p.totalPrice += p.machine.files.AtEnd(kCollectionFile) ? 0.0f : p.workRecord.price;
         ++p.currentRecord;
     } while (!p.machine.files.AtEnd(kCollectionFile));
 }

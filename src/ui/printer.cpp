@@ -146,7 +146,15 @@ void Printer::Send(const std::string& bytes) {
 }
 
 void Printer::PrinterText(const std::string& text, Ending ending) {
-    Send(text);
+    // Every character of the text is printed, as on the screen. The codes that a printer takes
+    // as commands (a form feed, a carriage return, an escape) go as spaces, so that a damaged
+    // field can neither throw a page nor move the head away from the column counted here.
+    std::string printable = text;
+    for (char& c : printable) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) c = ' ';
+    }
+    Send(printable);
     column_ += static_cast<int>(text.size());
     if (ending == Ending::LineEnd) {
         Send("\r\n");
