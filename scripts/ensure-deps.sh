@@ -2,7 +2,9 @@
 # Installs the Debian packages Tallybook builds and tests with, when any is missing.
 set -euo pipefail
 needed=(cmake ninja-build g++ make libncurses-dev googletest libgtest-dev libgmock-dev
-        libbenchmark-dev tmux)
+        libbenchmark-dev tmux locales)
+# scripts/fuzz.sh asks for clang and libFuzzer as well.
+[ "${1:-}" != fuzz ] || needed+=(clang libclang-rt-14-dev)
 missing=()
 for pkg in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tallybook: unknown option %s\n%s", argv[i], kUsage);
         return 2;
     }
+    // The user's locale for characters (UTF-8 glyphs), but numbers always read and print with a
+    // point, as they are stored and typed.
     std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
 
     tally::SystemClock clock;
     tally::MouseDriver mouseDriver;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,11 @@ double TextValue(const std::string& text) {
         while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) exponent += text[j++];
         if (j > firstDigit) number += exponent;
     }
+    // strtod wants the point of the locale the program adopted at start-up (a comma in many);
+    // typed numbers and display forms always use ".".
+    const std::string point = std::localeconv()->decimal_point;
+    const std::size_t at = number.find('.');
+    if (at != std::string::npos && point != ".") number.replace(at, 1, point);
     return std::strtod(number.c_str(), nullptr);
 }
 
