@@ -15,9 +15,7 @@ void DrawMainScreen(Kit& k) {
     PrintAt(k, 22, 1, "\xCC" + RepeatChar(78, '\xCD') + "\xB9");
     PrintAt(k, 23, 3, "<Enter=Continue>");
     PrintAt(k, 23, 20, "<Esc=Cancel>");
-    SetHighlightColors(k);
-    PrintAt(k, 23, 43,
-            " " + k.collectionName + RepeatChar(35 - static_cast<int>(k.collectionName.size()), ' '));
+    ShowCollectionName(k);
     SetNormalColors(k);
     PrintAt(k, 2, 3, ClockText(k));
     PrintAt(k, 2, 68, k.machine.DateText());

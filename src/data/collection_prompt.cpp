@@ -20,9 +20,7 @@ void PromptCollectionName(Kit& k) {
 
     k.collectionName = UpperCase(k.collectionName);
     k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
-    SetHighlightColors(k);
-    PrintAt(k, 23, 43,
-            " " + k.collectionName + RepeatChar(35 - static_cast<int>(k.collectionName.size()), ' '));
+    ShowCollectionName(k);
 }
 
 }  // namespace tally

@@ -85,13 +85,7 @@ void ChangeRecord(Program& p) {
         }
         PutRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
 
-        ShowKeyHints(p);
-        const std::string number = IntegerText(p.currentRecord);
-        DrawBox(p, 5, 5, 9, 31 + static_cast<int>(number.size()), 1);
-        HideCursor(p);
-        PrintAt(p, 6, 7, "Record #" + Trim(number) + " Changed ");
-        PrintAt(p, 8, 7, "Press any key to continue");
-        WaitKeyChar(p);
+        ShowRecordDone(p, p.currentRecord, " Changed ");
     }
 }
 

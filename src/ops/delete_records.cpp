@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/collection_file.h"
+#include "ops/record_window.h"
 #include "ui/box.h"
 #include "ui/console.h"
 #include "ui/field_editor.h"
@@ -72,12 +73,7 @@ bool DeleteOneRecord(Program& p, std::int64_t count, std::string& entry) {
     }
     ReplaceCollection(p, temp);
 
-    ShowKeyHints(p);
-    DrawBox(p, 5, 5, 9, 31 + static_cast<int>(IntegerText(number).size()), 1);
-    Locate(p, 6, 7, 0);
-    PrintText(p, "Record #" + std::to_string(number) + " Deleted ", Ending::LineEnd);
-    PrintAt(p, 8, 7, "Press any key to continue");
-    WaitKeyChar(p);
+    ShowRecordDone(p, number, " Deleted ");
     return true;
 }
 

@@ -43,6 +43,10 @@ void ShowRecordForm(Program& p, const std::string& title);
 // The form filled with the values of workRecord, which the caller has read beforehand.
 void ShowRecord(Program& p, const std::string& title);
 
+// The box that confirms a change or a delete of record `number` ("Record #5 Changed "), sized to
+// the number; waits for one keystroke.
+void ShowRecordDone(Program& p, std::int64_t number, const std::string& what);
+
 // The stored forms of the two typed numbers. A text whose value has no stored form (an
 // inventory number that rounds outside 16 bits, a price beyond single precision) gives false,
 // so that the field is edited again rather than a wrapped or infinite value kept.

@@ -45,10 +45,14 @@ void ShowKeyHints(Kit& k) {
     SetNormalColors(k);
     for (int row = 4; row <= 21; ++row) PrintAt(k, row, 2, RepeatChar(78, kMediumShade));
     PrintAt(k, 23, 3, "<Enter=Continue> <Esc=Cancel>           ");
+    ShowCollectionName(k);
+    SetNormalColors(k);
+}
+
+void ShowCollectionName(Kit& k) {
     SetHighlightColors(k);
     PrintAt(k, 23, 43,
             " " + k.collectionName + RepeatChar(35 - static_cast<int>(k.collectionName.size()), ' '));
-    SetNormalColors(k);
 }
 
 void ShowNoRecords(Kit& k) {

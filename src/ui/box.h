@@ -10,6 +10,10 @@ void DrawBox(Kit& k, int top, int left, int bottom, int right, int style);
 // Paints the work area with its shade and rewrites the key-hint line and the name field.
 void ShowKeyHints(Kit& k);
 
+// The collection-name field on row 23: one space, the name, spaces to 36 cells, in the highlight
+// colours (which stay set).
+void ShowCollectionName(Kit& k);
+
 // The "No Records" message that every operation shows for an empty collection; one keystroke.
 void ShowNoRecords(Kit& k);
 
