@@ -3,10 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "data/collection_file.h"
+#include "kit/console.h"
+#include "ops/search_records.h"
 #include "ops/view_records.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/console.h"
 
 namespace tally::test {
 namespace {

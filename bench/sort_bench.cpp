@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "data/collection_file.h"
+#include "machine/numbers_and_text.h"
 #include "ops/sort_records.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/numbers.h"
 
 namespace tally::test {
 namespace {

@@ -1,9 +1,10 @@
 // Framed boxes with their shadow, and the background's work area and key-hint line.
+#include "kit/box.h"
+
 #include <gtest/gtest.h>
 
+#include "kit/console.h"
 #include "support/harness.h"
-#include "ui/box.h"
-#include "ui/console.h"
 
 namespace tally::test {
 namespace {
@@ -13,13 +14,13 @@ TEST(DrawBox, DoubleFrameTitleSeparatorBodyAndShadow) {
     ShowKeyHints(h.p);
     DrawBox(h.p, 5, 10, 9, 20, 1);
     const std::string shade = "▒";
-    EXPECT_EQ(h.Cells(4, 9, 23), Times(15, shade));                 // row top - 1 untouched
-    EXPECT_EQ(h.Cells(5, 9, 23), "▒╔═════════╗▒▒▒");                // row top: no shadow
+    EXPECT_EQ(h.Cells(4, 9, 23), Times(15, shade));   // row top - 1 untouched
+    EXPECT_EQ(h.Cells(5, 9, 23), "▒╔═════════╗▒▒▒");  // row top: no shadow
     EXPECT_EQ(h.Cells(6, 9, 23), "▒║         ║░░▒");
     EXPECT_EQ(h.Cells(7, 9, 23), "▒╠═════════╣░░▒");
     EXPECT_EQ(h.Cells(8, 9, 23), "▒║         ║░░▒");
     EXPECT_EQ(h.Cells(9, 9, 23), "▒╚═════════╝░░▒");
-    EXPECT_EQ(h.Cells(10, 9, 23), "▒▒" + Times(12, "░") + "▒");               // columns left+1 .. right+2
+    EXPECT_EQ(h.Cells(10, 9, 23), "▒▒" + Times(12, "░") + "▒");  // columns left+1 .. right+2
 }
 
 TEST(DrawBox, AnyStyleButOneIsSingleLine) {

@@ -4,8 +4,8 @@
 #include "app/change_colors.h"
 #include "app/start_up.h"
 #include "data/color_file.h"
+#include "kit/console.h"
 #include "support/harness.h"
-#include "ui/console.h"
 
 namespace tally::test {
 namespace {
@@ -27,8 +27,9 @@ TEST(LoadColors, ReadsWhateverTheFileHolds) {
         ColorScheme scheme;
     } cases[] = {
         {{14, 0, 1, 0, 15, 0, 5, 0}, {14, 1, 15, 5}},
-        {{14, 0, 1}, {14, 1, 0, 0}},                                 // short: the rest reads as 0
-        {{15, 0, 0, 0, 15, 0, 1, 0, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}, {15, 0, 15, 1}},  // long: first 8
+        {{14, 0, 1}, {14, 1, 0, 0}},  // short: the rest reads as 0
+        {{15, 0, 0, 0, 15, 0, 1, 0, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
+         {15, 0, 15, 1}},                                                  // long: first 8
         {{0xFF, 0xFF, 0x10, 0, 0x00, 0x80, 99, 0}, {-1, 16, -32768, 99}},  // not checked
     };
     for (const auto& c : cases) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/console.h"
+#include "machine/service_error.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/service_error.h"
 
 namespace tally::test {
 namespace {

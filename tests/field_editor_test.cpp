@@ -1,11 +1,12 @@
 // The field editor's keys, as the user sees them in the field.
+#include "kit/field_editor.h"
+
 #include <gtest/gtest.h>
 
+#include "kit/console.h"
+#include "machine/cp437.h"
+#include "machine/numbers_and_text.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/cp437.h"
-#include "ui/field_editor.h"
-#include "ui/numbers.h"
 
 namespace tally::test {
 namespace {
@@ -39,7 +40,8 @@ TEST_P(EditFieldKeys, EditsAsTheKeyTableSays) {
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(h.p.lastKey, "");
     const int shown = std::max(c.width, static_cast<int>(c.initial.size()));
-    EXPECT_EQ(h.Cells(5, 10, 9 + shown), Cp437ToUtf8(PadTo(c.expected, static_cast<std::size_t>(shown))));
+    EXPECT_EQ(h.Cells(5, 10, 9 + shown),
+              Cp437ToUtf8(PadTo(c.expected, static_cast<std::size_t>(shown))));
 }
 
 std::vector<std::string> Chars(const std::string& text) {

@@ -1,13 +1,14 @@
 // Random-access files by number: reads past the end, writes, and failures that end the program.
+#include "machine/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 
+#include "machine/service_error.h"
 #include "support/harness.h"
-#include "ui/files.h"
-#include "ui/service_error.h"
 
 namespace tally::test {
 namespace {
@@ -50,7 +51,8 @@ TEST(Files, FailuresNameTheReasonAndTheFile) {
         }
         return std::string("no failure");
     };
-    EXPECT_EQ(message([&] { files.OpenRandom("NO/SUCH/DIR/FILE", 1, 4); }), "Path not found: NO/SUCH/DIR/FILE");
+    EXPECT_EQ(message([&] { files.OpenRandom("NO/SUCH/DIR/FILE", 1, 4); }),
+              "Path not found: NO/SUCH/DIR/FILE");
     EXPECT_EQ(message([&] { files.OpenRandom("", 1, 4); }), "Bad file name: ");
     ::mkdir("ADIR", 0755);
     EXPECT_EQ(message([&] { files.OpenRandom("ADIR", 1, 4); }), "Path/File access error: ADIR");

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "ui/numbers.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 namespace {

@@ -22,6 +22,10 @@
 #include "app/start_up.h"
 #include "data/collection_file.h"
 #include "data/collection_prompt.h"
+#include "kit/console.h"
+#include "machine/cp437.h"
+#include "machine/numbers_and_text.h"
+#include "machine/service_error.h"
 #include "ops/change_record.h"
 #include "ops/delete_records.h"
 #include "ops/enter_records.h"
@@ -30,10 +34,6 @@
 #include "ops/view_records.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/cp437.h"
-#include "ui/numbers.h"
-#include "ui/service_error.h"
 
 namespace tally::test {
 namespace {

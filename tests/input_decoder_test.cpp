@@ -1,5 +1,5 @@
 // Terminal input bytes to key strings and mouse reports.
-#include "ui/input_decoder.h"
+#include "machine/input_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/console.h"
+#include "kit/console.h"
 
 namespace tally {
 namespace {
@@ -20,7 +20,7 @@ InputEvent Key(const std::string& key) {
     return InputEvent::Key(key);
 }
 InputEvent Ext(int scan) {
-    return Key(InputDecoder::ExtendedKey(static_cast<std::uint8_t>(scan)));
+    return Key(ExtendedKey(static_cast<std::uint8_t>(scan)));
 }
 InputEvent Mouse(int column, int row, Kind kind, int button) {
     return InputEvent::Mouse({column, row, kind, button});
@@ -135,15 +135,17 @@ TEST(InputDecoder, ExtendedKeysOfTheCommonTerminals) {
          {kUp, kUp, kDown, kDown, kRight, kRight, kLeft, kLeft}},
         {"home", {"\x1b[H\x1bOH\x1b[1~\x1b[7~"}, {kHome, kHome, kHome, kHome}},
         {"end", {"\x1b[F\x1bOF\x1b[4~\x1b[8~"}, {kEnd, kEnd, kEnd, kEnd}},
-        {"ins del pgup pgdn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {Ext(82), kDel, Ext(73), Ext(81)}},
+        {"ins del pgup pgdn",
+         {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
+         {Ext(kScanIns), kDel, Ext(kScanPgUp), Ext(kScanPgDn)}},
         {"F1 of xterm, rxvt and the Linux console", {"\x1bOP\x1b[11~\x1b[[A"}, {kF1, kF1, kF1}},
         {"F2 to F12 of xterm",
          {"\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
-         {Ext(60), Ext(61), Ext(62), Ext(63), Ext(64), Ext(65), Ext(66), Ext(67), Ext(68), Ext(133),
-          Ext(134)}},
+         {Ext(kScanF2), Ext(kScanF3), Ext(kScanF4), Ext(kScanF5), Ext(kScanF6), Ext(kScanF7),
+          Ext(kScanF8), Ext(kScanF9), Ext(kScanF10), Ext(kScanF11), Ext(kScanF12)}},
         {"F2 to F5 of the Linux console",
          {"\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
-         {Ext(60), Ext(61), Ext(62), Ext(63)}},
+         {Ext(kScanF2), Ext(kScanF3), Ext(kScanF4), Ext(kScanF5)}},
         {"modifier forms as the plain key",
          {"\x1b[1;5A\x1b[1;2H\x1b[3;5~\x1bO5P"},
          {kUp, kHome, kDel, kF1}},
@@ -230,11 +232,11 @@ TEST(InputDecoder, MouseReports) {
 
 TEST(InputDecoder, TerminfoEntriesComeOnTopOfTheDefaults) {
     const std::vector<InputDecoder::KeyBinding> extra = {
-        {"\x1b[99~", InputDecoder::ExtendedKey(60)},
-        {"\x1bOP", InputDecoder::ExtendedKey(61)},  // wins over the built-in F1
-        {"\x08", keys::kLeft},                      // a terminal whose Left is ^H
-        {"\x1bx", InputDecoder::ExtendedKey(62)},
-        {"\x1bxy", InputDecoder::ExtendedKey(63)},
+        {"\x1b[99~", ExtendedKey(60)},
+        {"\x1bOP", ExtendedKey(61)},  // wins over the built-in F1
+        {"\x08", keys::kLeft},        // a terminal whose Left is ^H
+        {"\x1bx", ExtendedKey(62)},
+        {"\x1bxy", ExtendedKey(63)},
         // ignored: keys the decoder never produces, bytes that are not a sequence
         {"\x1b[A", "ab"},
         {"\x1b[B", "\0\x01"s},
@@ -274,7 +276,7 @@ TEST(InputDecoder, JunkNeverYieldsAnythingOutsideTheKeySet) {
     }
     for (int scan : {59, 60, 61, 62, 63, 64, 65, 66, 67, 68,  71,
                      72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134}) {
-        allowed.insert(InputDecoder::ExtendedKey(static_cast<std::uint8_t>(scan)));
+        allowed.insert(ExtendedKey(static_cast<std::uint8_t>(scan)));
     }
     const std::string alphabet = "\x1b\x1b\x1b[[[OOO<<;;;0123456789MmA~\r\x7f\xc3\xa9\xe2\x80 x";
     std::mt19937 random(20240601);

@@ -1,8 +1,8 @@
 // The keyboard, the clock's periodic event and the timed pause.
 #include <gtest/gtest.h>
 
+#include "kit/console.h"
 #include "support/harness.h"
-#include "ui/console.h"
 
 namespace tally::test {
 namespace {

@@ -1,23 +1,25 @@
 // The start-up, the main menu and its submenus, the shell and the quit confirmation, as the user
 // sees them on the screen.
+#include "app/main_menu.h"
+
 #include <gtest/gtest.h>
 
-#include "app/main_menu.h"
 #include "data/collection_prompt.h"
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
+#include "machine/service_error.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/numbers.h"
-#include "ui/service_error.h"
 
 namespace tally::test {
 namespace {
 
 TEST(StartUp, CreditsThenMainMenuThenQuitThroughExitToDos) {
     Harness h;
-    h.script().Key("x");  // passes the credits
+    h.script().Key("x");                           // passes the credits
     h.script().Key(keys::kEsc).Key(keys::kEnter);  // quit, " Exit to DOS"
     EXPECT_EQ(h.RunProgram(), 0);
-    EXPECT_EQ(h.Row(1), "Thank you for keeping your collection with Tallybook." + std::string(27, ' '));
+    EXPECT_EQ(h.Row(1),
+              "Thank you for keeping your collection with Tallybook." + std::string(27, ' '));
 }
 
 TEST(StartUp, MainMenuScreen) {
@@ -26,7 +28,9 @@ TEST(StartUp, MainMenuScreen) {
     EXPECT_EQ(h.RunProgram(), -1);
     const std::string shade = "▒";
     EXPECT_EQ(h.Row(1), "╔" + Times(78, "═") + "╗");
-    EXPECT_EQ(h.Row(2), Line({{1, "║"}, {3, "09:30 am "}, {20, "Tallybook v2.4"}, {68, "12-22-2026"}, {80, "║"}}));
+    EXPECT_EQ(
+        h.Row(2),
+        Line({{1, "║"}, {3, "09:30 am "}, {20, "Tallybook v2.4"}, {68, "12-22-2026"}, {80, "║"}}));
     EXPECT_EQ(h.Row(3), "╠" + Times(78, "═") + "╣");
     EXPECT_EQ(h.Row(8), Line({{1, "║"}, {29, "╔" + Times(19, "═") + "╗"}, {80, "║"}}, shade));
     EXPECT_EQ(h.Row(9), Line({{1, "║"}, {29, "║     Main Menu     ║░░"}, {80, "║"}}, shade));

@@ -1,10 +1,11 @@
 // The background screen, its clock and date, and the credits box.
+#include "app/main_screen.h"
+
 #include <gtest/gtest.h>
 
 #include "app/credits.h"
-#include "app/main_screen.h"
+#include "kit/console.h"
 #include "support/harness.h"
-#include "ui/console.h"
 
 namespace tally::test {
 namespace {
@@ -14,7 +15,7 @@ TEST(ClockText, HoursMinutesAndSuffix) {
         int hour, minute;
         const char* text;
     } cases[] = {
-        {0, 5, "00:05 am "}, {9, 30, "09:30 am "}, {11, 59, "11:59 am "}, {12, 0, "12:00 pm "},
+        {0, 5, "00:05 am "},  {9, 30, "09:30 am "},  {11, 59, "11:59 am "},  {12, 0, "12:00 pm "},
         {13, 5, " 1:05 pm "}, {21, 45, " 9:45 pm "}, {22, 10, " 10:10 pm "}, {23, 59, " 11:59 pm "},
     };
     for (const auto& c : cases) {

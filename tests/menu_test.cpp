@@ -1,9 +1,10 @@
 // The menu widget from the keyboard and from the mouse.
+#include "kit/menu.h"
+
 #include <gtest/gtest.h>
 
+#include "kit/console.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/menu.h"
 
 namespace tally::test {
 namespace {
@@ -56,8 +57,14 @@ TEST(Menu, UpAndDownWrapAround) {
 }
 
 TEST_F(MenuFixture, EscCancelsF1AsksForHelpOtherKeysAreIgnored) {
-    h.script().Type("x").Key(keys::kLeft).Key(keys::kRight).Key(keys::kHome).Key(keys::kEnd)
-        .Key(keys::kBackspace).Key(keys::kEsc);
+    h.script()
+        .Type("x")
+        .Key(keys::kLeft)
+        .Key(keys::kRight)
+        .Key(keys::kHome)
+        .Key(keys::kEnd)
+        .Key(keys::kBackspace)
+        .Key(keys::kEsc);
     EXPECT_FALSE(Run());
     EXPECT_EQ(result, "");
     h.script().Key(keys::kDown).Key(keys::kF1);

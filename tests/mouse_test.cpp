@@ -1,7 +1,8 @@
 // The mouse driver fed by terminal reports, and the operations on its gateway.
+#include "mouse/mouse.h"
+
 #include <gtest/gtest.h>
 
-#include "mouse/mouse.h"
 #include "mouse/mouse_driver.h"
 
 namespace tally {

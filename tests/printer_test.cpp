@@ -1,11 +1,12 @@
 // The printer: the print head's column, line ends, numbers and the destinations.
+#include "machine/printer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "machine/service_error.h"
 #include "support/harness.h"
-#include "ui/printer.h"
-#include "ui/service_error.h"
 
 namespace tally::test {
 namespace {

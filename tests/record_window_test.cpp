@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/numbers_and_text.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/numbers.h"
 
 namespace tally::test {
 namespace {

@@ -1,8 +1,9 @@
 // The console model: printing, line ends and the scroll on the last row.
+#include "machine/screen.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/cp437.h"
-#include "ui/screen.h"
+#include "machine/cp437.h"
 
 namespace tally {
 namespace {

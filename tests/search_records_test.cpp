@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/numbers.h"
 
 namespace tally::test {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "data/collection_file.h"
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/numbers.h"
 
 namespace tally::test {
 namespace {

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
+#include "ops/search_records.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "ui/console.h"
-#include "ui/numbers.h"
 
 namespace tally::test {
 namespace {

@@ -3,8 +3,8 @@
 #include "app/main_screen.h"
 #include "data/collection_file.h"
 #include "data/color_file.h"
-#include "ui/box.h"
-#include "ui/console.h"
+#include "kit/box.h"
+#include "kit/console.h"
 
 namespace tally {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/kit.h"
+#include "kit/kit.h"
 
 namespace tally {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/start_up.h"
-#include "ui/clock.h"
-#include "ui/machine.h"
-#include "ui/ncurses_terminal.h"
-#include "ui/service_error.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/ncurses_terminal.h"
+#include "machine/service_error.h"
 
 #ifndef TALLYBOOK_VERSION
 #define TALLYBOOK_VERSION "2.4"
@@ -27,7 +27,8 @@ const char* kUsage =
     "\n"
     "Environment:\n"
     "  TALLYBOOK_PRINTER  where Print Records sends the listing: \"|command\" pipes it into a\n"
-    "                     command, anything else is a file or device appended to (default \"|lp\")\n"
+    "                     command, anything else is a file or device appended to (default "
+    "\"|lp\")\n"
     "  TALLYBOOK_MOUSE    0 turns the mouse off\n"
     "  COMSPEC, SHELL     the command interpreter of Shell to DOS (default /bin/sh)\n";
 

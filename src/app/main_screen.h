@@ -3,7 +3,7 @@
 // collection-name field.
 #include <string>
 
-#include "ui/kit.h"
+#include "kit/kit.h"
 
 namespace tally {
 

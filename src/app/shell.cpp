@@ -1,7 +1,7 @@
 #include "app/shell.h"
 
 #include "app/main_screen.h"
-#include "ui/console.h"
+#include "kit/console.h"
 
 namespace tally {
 

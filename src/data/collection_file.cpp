@@ -1,11 +1,13 @@
 #include "data/collection_file.h"
 
-#include "ui/box.h"
-#include "ui/console.h"
+#include "kit/box.h"
+#include "kit/console.h"
 
 namespace tally {
 
-std::int64_t RecordCount(Kit& k, int fileNo) { return k.machine.files.FileLength(fileNo) / kRecordLength; }
+std::int64_t RecordCount(Kit& k, int fileNo) {
+    return k.machine.files.FileLength(fileNo) / kRecordLength;
+}
 
 void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& record) {
     RecordBytes bytes;

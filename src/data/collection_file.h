@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "data/record.h"
-#include "ui/kit.h"
+#include "kit/kit.h"
 
 namespace tally {
 

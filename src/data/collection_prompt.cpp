@@ -1,10 +1,10 @@
 #include "data/collection_prompt.h"
 
 #include "data/collection_file.h"
-#include "ui/box.h"
-#include "ui/console.h"
-#include "ui/field_editor.h"
-#include "ui/numbers.h"
+#include "kit/box.h"
+#include "kit/console.h"
+#include "kit/field_editor.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 

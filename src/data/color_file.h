@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/kit.h"
+#include "kit/kit.h"
 
 namespace tally {
 

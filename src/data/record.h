@@ -28,6 +28,18 @@ struct CollectionRecord {
 // The record's fields by number, 1 to 10 in record order.
 inline constexpr int kFieldCount = 10;
 inline constexpr int kTextFieldCount = 8;
+// Where each field lies in the 117 bytes: text field 1 to 8 at kTextOffsets[field - 1] with
+// kTextWidths[field - 1] bytes, then the inventory number (2 bytes) and the price (4 bytes).
+inline constexpr int kTextWidths[kTextFieldCount] = {20, 20, 20, 4, 3, 4, 20, 20};
+inline constexpr int kTextOffsets[kTextFieldCount] = {0, 20, 40, 60, 64, 67, 71, 91};
+inline constexpr int kInventoryOffset = 111;
+inline constexpr int kPriceOffset = 113;
+
+// The numbers as stored at their offsets: a little-endian 16-bit two's complement inventory
+// number and a little-endian binary32 price.
+std::int16_t StoredInventory(const std::uint8_t* record);
+float StoredPrice(const std::uint8_t* record);
+
 // Width of text field 1 to 8 in the record.
 int FieldWidth(int field);
 // Text field 1 to 8 as stored, padding included.

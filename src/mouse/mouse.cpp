@@ -20,11 +20,17 @@ Registers Issue(Mouse& mouse, std::int16_t function, std::int16_t bx, std::int16
 }
 }  // namespace
 
-void MouseReset(Mouse& mouse) { mouse.mousePresent = Issue(mouse, 0, 0, 0, 0).ax; }
+void MouseReset(Mouse& mouse) {
+    mouse.mousePresent = Issue(mouse, 0, 0, 0, 0).ax;
+}
 
-void MouseHide(Mouse& mouse) { Issue(mouse, 2, 0, 0, 0); }
+void MouseHide(Mouse& mouse) {
+    Issue(mouse, 2, 0, 0, 0);
+}
 
-void MouseSetPosition(Mouse& mouse, std::int16_t y, std::int16_t x) { Issue(mouse, 4, 0, x, y); }
+void MouseSetPosition(Mouse& mouse, std::int16_t y, std::int16_t x) {
+    Issue(mouse, 4, 0, x, y);
+}
 
 void MouseSetXRange(Mouse& mouse, std::int16_t minimum, std::int16_t maximum) {
     Issue(mouse, 7, 0, minimum, maximum);
@@ -45,8 +51,12 @@ void MouseReleaseInfo(Mouse& mouse, std::int16_t button) {
     mouse.mouseReleases = Issue(mouse, 6, button, 0, 0).bx;
 }
 
-void MousePoll(Mouse& mouse) { mouse.mouseY = Issue(mouse, 3, 0, 0, 0).dx; }
+void MousePoll(Mouse& mouse) {
+    mouse.mouseY = Issue(mouse, 3, 0, 0, 0).dx;
+}
 
-void MouseMotion(Mouse& mouse) { mouse.mouseMotionY = Issue(mouse, 11, 0, 0, 0).dx; }
+void MouseMotion(Mouse& mouse) {
+    mouse.mouseMotionY = Issue(mouse, 11, 0, 0, 0).dx;
+}
 
 }  // namespace tally

@@ -9,7 +9,7 @@
 namespace tally {
 
 class MouseDriver {
-public:
+  public:
     // Whether a mouse can report at all; without one, the reset answers 0.
     void SetInstalled(bool installed) { installed_ = installed; }
     bool installed() const { return installed_; }
@@ -23,7 +23,7 @@ public:
     // How many function calls reached the driver, for tests that prove none did.
     int calls() const { return calls_; }
 
-private:
+  private:
     struct ButtonCounts {
         int presses = 0, releases = 0;
         int pressX = 0, pressY = 0, releaseX = 0, releaseY = 0;

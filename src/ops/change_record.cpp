@@ -1,11 +1,11 @@
 #include "ops/change_record.h"
 
 #include "data/collection_file.h"
+#include "kit/box.h"
+#include "kit/console.h"
+#include "kit/field_editor.h"
+#include "machine/numbers_and_text.h"
 #include "ops/record_window.h"
-#include "ui/box.h"
-#include "ui/console.h"
-#include "ui/field_editor.h"
-#include "ui/numbers.h"
 
 namespace tally {
 

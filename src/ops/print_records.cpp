@@ -6,9 +6,9 @@
 
 #include "data/collection_file.h"
 #include "data/collection_prompt.h"
-#include "ui/box.h"
-#include "ui/console.h"
-#include "ui/numbers.h"
+#include "kit/box.h"
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 

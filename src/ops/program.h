@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "data/record.h"
-#include "ui/kit.h"
-#include "ui/menu.h"
+#include "kit/kit.h"
+#include "kit/menu.h"
 
 namespace tally {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "ui/box.h"
-#include "ui/console.h"
-#include "ui/numbers.h"
+#include "kit/box.h"
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 

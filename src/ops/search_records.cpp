@@ -4,13 +4,62 @@
 #include <cstring>
 
 #include "data/collection_file.h"
+#include "kit/box.h"
+#include "kit/console.h"
+#include "kit/field_editor.h"
+#include "machine/numbers_and_text.h"
 #include "ops/change_record.h"
+#include "ops/record_window.h"
 #include "ops/view_records.h"
-#include "ui/box.h"
-#include "ui/console.h"
-#include "ui/field_editor.h"
 
 namespace tally {
+
+// A text key is the stored field with its padding, upper-cased; a number key is its display
+// form without spaces. A key shorter than n is whole, so it cannot equal a text of length n.
+bool Matches(const CollectionRecord& record, const SearchKey& key) {
+    const std::size_t n = key.text.size();
+    if (key.field == 0) return true;
+    if (key.field <= kTextFieldCount) {
+        const std::string& stored = FieldText(record, key.field);
+        if (stored.size() < n) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (UpperChar(stored[i]) != key.text[i]) return false;
+        }
+        return true;
+    }
+    // Upper-cased like the text, so that a price shown as "NaN" or "Inf" is found however its
+    // letters are typed; digits, signs and the "E" of an exponent are upper case already.
+    const std::string number = UpperCase(Trim(
+        key.field == kInventoryField ? IntegerText(record.inventoryNo) : RealText(record.price)));
+    return number.compare(0, n, key.trimmed) == 0;
+}
+
+SearchKey MakeKey(int searchField, const std::string& searchText) {
+    return {searchField, searchText, Trim(searchText)};
+}
+
+void FindMatches(Program& p, int searchField, const std::string& searchText) {
+    const std::int64_t count = RecordCount(p);
+    p.currentRecord = 1;
+    p.firstMatch = 0;
+    p.lastMatch = 0;
+    p.totalPrice = 0;
+    const SearchKey key = MakeKey(searchField, searchText);
+    if (searchField == 0) {
+        p.firstMatch = 1;
+        p.lastMatch = count;
+        TotalPrice(p);
+        return;
+    }
+    for (p.currentRecord = 1; p.currentRecord <= count; ++p.currentRecord) {
+        GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
+        if (Matches(p.workRecord, key)) {
+            if (p.firstMatch == 0) p.firstMatch = p.currentRecord;
+            p.totalPrice += p.workRecord.price;
+            p.lastMatch = p.currentRecord;
+        }
+    }
+}
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "data/collection_file.h"
-#include "ui/box.h"
-#include "ui/console.h"
-#include "ui/numbers.h"
+#include "kit/box.h"
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 
@@ -20,28 +20,17 @@ namespace {
 
 static_assert(sizeof(RecordBytes) == kRecordLength, "records lie back to back in a vector");
 
-// Where a field starts in a record's bytes: the texts in record order, then the inventory
-// number and the price.
+// Where a field starts in a record's bytes.
 std::size_t FieldOffset(int field) {
-    std::size_t offset = 0;
-    for (int f = 1; f < field; ++f)
-        offset += static_cast<std::size_t>(f <= kTextFieldCount ? FieldWidth(f) : 2);
-    return offset;
+    if (field >= 1 && field <= kTextFieldCount)
+        return static_cast<std::size_t>(kTextOffsets[field - 1]);
+    return static_cast<std::size_t>(field == kFieldCount ? kPriceOffset : kInventoryOffset);
 }
 
-// The stored inventory number: 16-bit two's complement, little-endian.
-std::int16_t InventoryKey(const RecordBytes& record, std::size_t at) {
-    return static_cast<std::int16_t>(record[at] | record[at + 1] << 8);
-}
-
-// The stored price (little-endian binary32) as a 16-bit key. One that rounds outside the range is
-// held at its end rather than wrapped around to the other; one that is not a number has no place,
-// so it is put first.
-std::int16_t PriceKey(const RecordBytes& record, std::size_t at) {
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        bits |= static_cast<std::uint32_t>(record[at + i]) << (8 * i);
-    const float price = std::bit_cast<float>(bits);
+// The stored price as a 16-bit key. One that rounds outside the range is held at its end rather
+// than wrapped around to the other; one that is not a number has no place, so it is put first.
+std::int16_t PriceKey(const RecordBytes& record) {
+    const float price = StoredPrice(record.data());
     if (std::isnan(price)) return std::numeric_limits<std::int16_t>::min();
     const double rounded = RoundHalfEven(static_cast<double>(price));
     return static_cast<std::int16_t>(std::clamp(rounded, -32768.0, 32767.0));
@@ -69,8 +58,8 @@ std::vector<std::size_t> SortedOrder(std::span<const RecordBytes> records, int s
         std::uint64_t lead = 0;
         if (text) {
             for (std::size_t c = 0; c < width; ++c) {
-                std::uint8_t ch = records[i][at + c];
-                if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+                const auto ch =
+                    static_cast<std::uint8_t>(UpperChar(static_cast<char>(records[i][at + c])));
                 if (c < leadWidth) {
                     lead |= static_cast<std::uint64_t>(ch) << (8 * (7 - c));
                 } else {
@@ -79,7 +68,7 @@ std::vector<std::size_t> SortedOrder(std::span<const RecordBytes> records, int s
             }
         } else {
             const std::int16_t key =
-                sortKey == kFieldCount ? PriceKey(records[i], at) : InventoryKey(records[i], at);
+                sortKey == kFieldCount ? PriceKey(records[i]) : StoredInventory(records[i].data());
             lead = static_cast<std::uint64_t>(key + 32768);
         }
         entries[i] = Entry{lead, i};

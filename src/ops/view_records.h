@@ -9,10 +9,6 @@ namespace tally {
 // record for field 0, beside the total of their prices.
 void ViewRecords(Program& p, int searchField, const std::string& searchText);
 
-// One pass over the file: firstMatch, lastMatch and totalPrice of the records whose field
-// begins with searchText (already upper-cased); field 0 takes every record.
-void FindMatches(Program& p, int searchField, const std::string& searchText);
-
 // totalPrice = the sum of the prices of all records, in record order, in single precision.
 void TotalPrice(Program& p);
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/input_decoder.h"
+#include "machine/input_decoder.h"
 
 namespace {
 

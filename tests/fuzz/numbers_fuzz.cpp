@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/numbers.h"
+#include "machine/numbers_and_text.h"
 
 namespace {
 

@@ -19,7 +19,8 @@ CollectionRecord MakeRecord(const std::string& name, int inventoryNo, float pric
     return r;
 }
 
-void WriteCollection(const std::filesystem::path& file, const std::vector<CollectionRecord>& records) {
+void WriteCollection(const std::filesystem::path& file,
+                     const std::vector<CollectionRecord>& records) {
     std::vector<std::uint8_t> bytes;
     for (const auto& r : records) {
         RecordBytes b = EncodeRecord(r);
@@ -33,7 +34,8 @@ std::vector<CollectionRecord> ReadCollection(const std::filesystem::path& file) 
     std::vector<CollectionRecord> records;
     for (std::size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
         RecordBytes b;
-        std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kRecordLength), b.begin());
+        std::copy(bytes.begin() + static_cast<long>(at),
+                  bytes.begin() + static_cast<long>(at + kRecordLength), b.begin());
         records.push_back(DecodeRecord(b));
     }
     return records;

@@ -12,7 +12,8 @@ namespace tally::test {
 CollectionRecord MakeRecord(const std::string& name, int inventoryNo = 0, float price = 0);
 
 // Writes the records as a collection file, 117 bytes each.
-void WriteCollection(const std::filesystem::path& file, const std::vector<CollectionRecord>& records);
+void WriteCollection(const std::filesystem::path& file,
+                     const std::vector<CollectionRecord>& records);
 // Reads every whole record of a collection file.
 std::vector<CollectionRecord> ReadCollection(const std::filesystem::path& file);
 

@@ -6,15 +6,16 @@
 
 #include "app/menu_lists.h"
 #include "app/start_up.h"
+#include "machine/cp437.h"
+#include "machine/service_error.h"
 #include "mouse/mouse.h"
 #include "support/fixtures.h"
-#include "ui/cp437.h"
-#include "ui/service_error.h"
 
 namespace tally::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tallybook-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tallybook-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     previous_ = std::filesystem::current_path();
@@ -34,7 +35,8 @@ Harness::Harness() {
     machine.printer.SetDestination((dir.path() / "printer.out").string());
 }
 
-void Harness::OpenCollection(const std::vector<CollectionRecord>& records, const std::string& name) {
+void Harness::OpenCollection(const std::vector<CollectionRecord>& records,
+                             const std::string& name) {
     WriteCollection(name, records);
     p.collectionName = name;
     machine.files.OpenRandom(name, 1, kRecordLength);
@@ -47,8 +49,8 @@ void Harness::WithMouse() {
 }
 
 std::string Harness::Cells(int row, int from, int to) const {
-    return Cp437ToUtf8(machine.screen.RowBytes(row).substr(static_cast<std::size_t>(from - 1),
-                                                           static_cast<std::size_t>(to - from + 1)));
+    return Cp437ToUtf8(machine.screen.RowBytes(row).substr(
+        static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
 }
 
 int Harness::RunProgram() {
@@ -61,7 +63,8 @@ int Harness::RunProgram() {
     }
 }
 
-std::string Line(std::initializer_list<std::pair<int, std::string>> pieces, const std::string& fill) {
+std::string Line(std::initializer_list<std::pair<int, std::string>> pieces,
+                 const std::string& fill) {
     std::string row = Utf8ToCp437(Times(kColumns, fill));
     for (const auto& [column, glyphs] : pieces) {
         std::string bytes = Utf8ToCp437(glyphs);
@@ -83,7 +86,8 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace tally::test

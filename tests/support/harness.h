@@ -3,29 +3,29 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/record.h"
+#include "machine/machine.h"
 #include "mouse/mouse_driver.h"
 #include "ops/program.h"
 #include "support/scripted_terminal.h"
 #include "support/test_clock.h"
-#include "ui/machine.h"
 
 namespace tally::test {
 
 // Makes a temporary directory the current one for the life of the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
@@ -42,7 +42,8 @@ struct Harness {
 
     ScriptedTerminal& script() { return terminal; }
     // Writes the records as the collection file and opens it as file 1, as the name prompt would.
-    void OpenCollection(const std::vector<CollectionRecord>& records = {}, const std::string& name = "C");
+    void OpenCollection(const std::vector<CollectionRecord>& records = {},
+                        const std::string& name = "C");
     // Turns the mouse on as a start-up with a mouse would.
     void WithMouse();
     // Row r of the screen model as UTF-8 glyphs, all 80 columns.
@@ -67,7 +68,8 @@ struct Harness {
 };
 
 // An expected 80-column row: `fill` everywhere, then each piece (UTF-8 glyphs) from its column.
-std::string Line(std::initializer_list<std::pair<int, std::string>> pieces, const std::string& fill = " ");
+std::string Line(std::initializer_list<std::pair<int, std::string>> pieces,
+                 const std::string& fill = " ");
 // The same glyph n times.
 std::string Times(int n, const std::string& glyph);
 

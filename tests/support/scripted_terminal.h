@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/terminal.h"
 #include "support/test_clock.h"
-#include "ui/terminal.h"
 
 namespace tally::test {
 
@@ -16,7 +16,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 class ScriptedTerminal : public Terminal {
-public:
+  public:
     explicit ScriptedTerminal(TestClock& clock) : clock_(clock) {}
 
     // One key string (a character, or NUL and a scan code).
@@ -42,7 +42,7 @@ public:
     bool mouseAvailable = false;
     int presents = 0, suspends = 0, resumes = 0, restores = 0;
 
-private:
+  private:
     struct Step {
         bool isWait = false;
         double seconds = 0;

@@ -2,12 +2,12 @@
 // A clock that stands still until a test moves it.
 #include <ctime>
 
-#include "ui/clock.h"
+#include "machine/clock.h"
 
 namespace tally::test {
 
 class TestClock : public Clock {
-public:
+  public:
     TestClock() { Set(2026, 12, 22, 9, 30, 0); }
     void Set(int year, int month, int day, int hour, int minute, int second) {
         std::tm parts{};
@@ -32,7 +32,7 @@ public:
     }
     double Seconds() override { return monotonic_; }
 
-private:
+  private:
     double epoch_ = 0;
     double monotonic_ = 1000;
 };

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/kit.h"
+#include "kit/kit.h"
 
 namespace tally {
 

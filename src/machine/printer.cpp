@@ -1,4 +1,4 @@
-#include "ui/printer.h"
+#include "machine/printer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/numbers.h"
-#include "ui/service_error.h"
+#include "machine/numbers_and_text.h"
+#include "machine/service_error.h"
 
 namespace tally {
 
@@ -36,7 +36,7 @@ bool WriteAll(int fd, const std::string& bytes, const std::string& destination) 
 }
 
 class FileSink : public PrinterSink {
-public:
+  public:
     explicit FileSink(std::string path) : path_(std::move(path)) {
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (fd_ < 0) PrinterFault(std::strerror(errno), path_);
@@ -53,7 +53,7 @@ public:
         if (fd >= 0 && ::close(fd) != 0) PrinterFault(std::strerror(errno), path_);
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };
@@ -61,7 +61,7 @@ private:
 // A spooler command that reads the listing on its standard input. Its output and errors go to
 // a quiet place, so that they do not scribble over the screen.
 class CommandSink : public PrinterSink {
-public:
+  public:
     explicit CommandSink(std::string command) : command_(std::move(command)) {
         // A spooler that goes away must be a reported fault, not a silent end of the program.
         ::signal(SIGPIPE, SIG_IGN);
@@ -116,7 +116,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string command_;
     pid_t pid_ = -1;
     int fd_ = -1;
@@ -139,7 +139,8 @@ std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination) {
 void Printer::Send(const std::string& bytes) {
     buffer_ += bytes;
     if (buffer_.size() >= 4096) {
-        if (!sink_) sink_ = OpenPrinterSink(destination_.empty() ? PrinterDestination() : destination_);
+        if (!sink_)
+            sink_ = OpenPrinterSink(destination_.empty() ? PrinterDestination() : destination_);
         sink_->Write(buffer_);
         buffer_.clear();
     }
@@ -166,11 +167,14 @@ void Printer::PrinterNumber(long long value, Ending ending) {
     PrinterText(IntegerText(value) + " ", ending);
 }
 
-void Printer::PrinterNumber(float value, Ending ending) { PrinterText(RealText(value) + " ", ending); }
+void Printer::PrinterNumber(float value, Ending ending) {
+    PrinterText(RealText(value) + " ", ending);
+}
 
 void Printer::PrinterTab(int column) {
     if (column_ > column) PrinterText("", Ending::LineEnd);
-    if (column_ < column) PrinterText(std::string(static_cast<std::size_t>(column - column_), ' '), Ending::Stay);
+    if (column_ < column)
+        PrinterText(std::string(static_cast<std::size_t>(column - column_), ' '), Ending::Stay);
 }
 
 void Printer::Finish() {

@@ -1,4 +1,4 @@
-#include "ui/numbers.h"
+#include "machine/numbers_and_text.h"
 
 #include <cctype>
 #include <charconv>
@@ -23,7 +23,8 @@ std::string RealText(float value) {
 
     // Seven significant digits, rounded to nearest: d.dddddde±x.
     char buffer[32];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific, 6);
+    auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
+                                 std::chars_format::scientific, 6);
     *written.ptr = '\0';
     std::string mantissa(buffer, 1);
     mantissa += std::string(buffer + 2, 6);
@@ -45,7 +46,8 @@ std::string RealText(float value) {
         std::string whole = mantissa.substr(0, std::min(digits, exponent + 1));
         whole.append(static_cast<std::size_t>(std::max(0, exponent + 1 - digits)), '0');
         out += whole;
-        if (digits > exponent + 1) out += "." + mantissa.substr(static_cast<std::size_t>(exponent + 1));
+        if (digits > exponent + 1)
+            out += "." + mantissa.substr(static_cast<std::size_t>(exponent + 1));
         return out;
     }
     return out + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
@@ -74,7 +76,8 @@ double TextValue(const std::string& text) {
         std::string exponent = "e";
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
         std::size_t firstDigit = j;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) exponent += text[j++];
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+            exponent += text[j++];
         if (j > firstDigit) number += exponent;
     }
     // strtod wants the point of the locale the program adopted at start-up (a comma in many);
@@ -110,13 +113,13 @@ std::string TrimRight(const std::string& text) {
     return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
-std::string Trim(const std::string& text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(const std::string& text) {
+    return TrimLeft(TrimRight(text));
+}
 
 std::string UpperCase(const std::string& text) {
     std::string out = text;
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : out) c = UpperChar(c);
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "ui/files.h"
+#include "machine/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,29 +9,53 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/service_error.h"
+#include "machine/service_error.h"
 
 namespace tally {
 
 std::string FileErrorMessage(int errorNumber, const std::string& name) {
     const char* reason;
     switch (errorNumber) {
-        case ENOENT: reason = "File not found"; break;
-        case ENOTDIR: reason = "Path not found"; break;
+        case ENOENT:
+            reason = "File not found";
+            break;
+        case ENOTDIR:
+            reason = "Path not found";
+            break;
         case EACCES:
-        case EPERM: reason = "Permission denied"; break;
-        case EROFS: reason = "Disk write-protected"; break;
+        case EPERM:
+            reason = "Permission denied";
+            break;
+        case EROFS:
+            reason = "Disk write-protected";
+            break;
         case ENOSPC:
-        case EDQUOT: reason = "Disk full"; break;
-        case EISDIR: reason = "Path/File access error"; break;
+        case EDQUOT:
+            reason = "Disk full";
+            break;
+        case EISDIR:
+            reason = "Path/File access error";
+            break;
         case ENAMETOOLONG:
-        case EINVAL: reason = "Bad file name"; break;
+        case EINVAL:
+            reason = "Bad file name";
+            break;
         case EMFILE:
-        case ENFILE: reason = "Too many files"; break;
-        case EIO: reason = "Device I/O error"; break;
-        case EXDEV: reason = "Rename across disks"; break;
-        case EEXIST: reason = "File already exists"; break;
-        default: reason = std::strerror(errorNumber); break;
+        case ENFILE:
+            reason = "Too many files";
+            break;
+        case EIO:
+            reason = "Device I/O error";
+            break;
+        case EXDEV:
+            reason = "Rename across disks";
+            break;
+        case EEXIST:
+            reason = "File already exists";
+            break;
+        default:
+            reason = std::strerror(errorNumber);
+            break;
     }
     return std::string(reason) + ": " + name;
 }
@@ -50,7 +74,9 @@ namespace {
 
 }  // namespace
 
-FileTable::~FileTable() { CloseAll(); }
+FileTable::~FileTable() {
+    CloseAll();
+}
 
 const FileTable::OpenFile& FileTable::Get(int fileNo) const {
     auto it = open_.find(fileNo);
@@ -62,7 +88,9 @@ FileTable::OpenFile& FileTable::Get(int fileNo) {
     return const_cast<OpenFile&>(static_cast<const FileTable*>(this)->Get(fileNo));
 }
 
-const std::string& FileTable::NameOf(int fileNo) const { return Get(fileNo).name; }
+const std::string& FileTable::NameOf(int fileNo) const {
+    return Get(fileNo).name;
+}
 
 void FileTable::OpenRandom(const std::string& name, int fileNo, int recordLength) {
     if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
@@ -125,30 +153,33 @@ std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t wan
 
 void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes) {
     const off_t end = file.windowStart + static_cast<off_t>(file.windowLength);
-    const bool inside = file.windowValid && offset >= file.windowStart &&
-                        (offset + static_cast<off_t>(want) <= end ||
-                         (file.windowReachesEnd && offset <= end));
+    const bool inside =
+        file.windowValid && offset >= file.windowStart &&
+        (offset + static_cast<off_t>(want) <= end || (file.windowReachesEnd && offset <= end));
     if (!inside) {
         // Scans go both ways: a miss just before the window reads the window that ends there.
         const bool backwards = file.windowValid && offset < file.windowStart &&
                                offset + static_cast<off_t>(kWindowSize) > file.windowStart;
-        const off_t start =
-            backwards ? std::max<off_t>(0, offset + static_cast<off_t>(want) - static_cast<off_t>(kWindowSize))
-                      : offset;
+        const off_t start = backwards ? std::max<off_t>(0, offset + static_cast<off_t>(want) -
+                                                               static_cast<off_t>(kWindowSize))
+                                      : offset;
         file.window.resize(kWindowSize);
         file.windowStart = start;
         file.windowLength = ReadAt(file.fd, file.name, file.window.data(), kWindowSize, start);
         file.windowReachesEnd = file.windowLength < kWindowSize;
         file.windowValid = true;
     }
-    const off_t available = std::clamp<off_t>(
-        file.windowStart + static_cast<off_t>(file.windowLength) - offset, 0, static_cast<off_t>(want));
-    std::memcpy(bytes, file.window.data() + (offset - file.windowStart), static_cast<std::size_t>(available));
+    const off_t available =
+        std::clamp<off_t>(file.windowStart + static_cast<off_t>(file.windowLength) - offset, 0,
+                          static_cast<off_t>(want));
+    std::memcpy(bytes, file.window.data() + (offset - file.windowStart),
+                static_cast<std::size_t>(available));
     std::memset(bytes + available, 0, want - static_cast<std::size_t>(available));
     file.atEnd = static_cast<std::size_t>(available) < want;
 }
 
-void FileTable::KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes) {
+void FileTable::KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want,
+                                     const char* bytes) {
     if (!file.windowValid) return;
     const off_t start = file.windowStart;
     const off_t end = start + static_cast<off_t>(file.windowLength);
@@ -214,7 +245,9 @@ void FileTable::PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t 
     writes_ += static_cast<std::uint64_t>(count);
 }
 
-bool FileTable::AtEnd(int fileNo) const { return Get(fileNo).atEnd; }
+bool FileTable::AtEnd(int fileNo) const {
+    return Get(fileNo).atEnd;
+}
 
 void FileTable::Flush(int fileNo) {
     OpenFile& file = Get(fileNo);

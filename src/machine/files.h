@@ -1,16 +1,16 @@
 #pragma once
 // Random-access files of fixed-length records, reached by file number.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace tally {
 
 class FileTable {
-public:
+  public:
     FileTable() = default;
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
@@ -41,7 +41,7 @@ public:
     // Counts record writes, so that a caller can prove it wrote nothing.
     std::uint64_t writes() const { return writes_; }
 
-private:
+  private:
     struct OpenFile {
         int fd = -1;
         std::string name;

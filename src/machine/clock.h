@@ -9,7 +9,7 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // The local time of day and date.
     virtual LocalTime Now() = 0;
@@ -18,7 +18,7 @@ public:
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     LocalTime Now() override;
     double Seconds() override;
 };

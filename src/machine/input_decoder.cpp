@@ -1,9 +1,10 @@
-#include "ui/input_decoder.h"
+#include "machine/input_decoder.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ui/cp437.h"
+#include "machine/cp437.h"
+#include "machine/key_codes.h"
 
 namespace tally {
 
@@ -13,21 +14,6 @@ constexpr unsigned char kEscByte = 0x1b;
 // Real sequences are far shorter; anything longer is junk and is skipped, not held.
 constexpr std::size_t kMaxSequence = 32;
 constexpr std::size_t kMaxBinding = 16;
-
-// PC scan codes of the extended keys.
-// clang-format off
-enum Scan : std::uint8_t {
-    kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
-    kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-    kPgDn = 81, kIns = 82, kDel = 83, kF11 = 133, kF12 = 134,
-};
-// clang-format on
-
-bool IsKnownScan(unsigned char code) {
-    return (code >= kF1 && code <= kF10) || code == kHome || code == kUp || code == kPgUp ||
-           code == kLeft || code == kRight || code == kEnd || code == kDown || code == kPgDn ||
-           code == kIns || code == kDel || code == kF11 || code == kF12;
-}
 
 bool IsParameter(unsigned char c) {
     return c >= 0x30 && c <= 0x3f;
@@ -86,23 +72,23 @@ struct DefaultBinding {
 // xterm and its relatives, screen/tmux, rxvt and the Linux console.
 // clang-format off
 constexpr DefaultBinding kDefaults[] = {
-    {"\x1b[A", kUp, nullptr},    {"\x1bOA", kUp, nullptr},    {"\x1b[B", kDown, nullptr},
-    {"\x1bOB", kDown, nullptr},  {"\x1b[C", kRight, nullptr}, {"\x1bOC", kRight, nullptr},
-    {"\x1b[D", kLeft, nullptr},  {"\x1bOD", kLeft, nullptr},
-    {"\x1b[H", kHome, nullptr},  {"\x1bOH", kHome, nullptr},  {"\x1b[1~", kHome, nullptr},
-    {"\x1b[7~", kHome, nullptr},
-    {"\x1b[F", kEnd, nullptr},   {"\x1bOF", kEnd, nullptr},   {"\x1b[4~", kEnd, nullptr},
-    {"\x1b[8~", kEnd, nullptr},
-    {"\x1b[2~", kIns, nullptr},  {"\x1b[3~", kDel, nullptr},
-    {"\x1b[5~", kPgUp, nullptr}, {"\x1b[6~", kPgDn, nullptr},
-    {"\x1bOP", kF1, nullptr},    {"\x1bOQ", kF2, nullptr},    {"\x1bOR", kF3, nullptr},
-    {"\x1bOS", kF4, nullptr},
-    {"\x1b[11~", kF1, nullptr},  {"\x1b[12~", kF2, nullptr},  {"\x1b[13~", kF3, nullptr},
-    {"\x1b[14~", kF4, nullptr},  {"\x1b[15~", kF5, nullptr},  {"\x1b[17~", kF6, nullptr},
-    {"\x1b[18~", kF7, nullptr},  {"\x1b[19~", kF8, nullptr},  {"\x1b[20~", kF9, nullptr},
-    {"\x1b[21~", kF10, nullptr}, {"\x1b[23~", kF11, nullptr}, {"\x1b[24~", kF12, nullptr},
-    {"\x1b[[A", kF1, nullptr},   {"\x1b[[B", kF2, nullptr},   {"\x1b[[C", kF3, nullptr},
-    {"\x1b[[D", kF4, nullptr},   {"\x1b[[E", kF5, nullptr},
+    {"\x1b[A", kScanUp, nullptr},    {"\x1bOA", kScanUp, nullptr},    {"\x1b[B", kScanDown, nullptr},
+    {"\x1bOB", kScanDown, nullptr},  {"\x1b[C", kScanRight, nullptr}, {"\x1bOC", kScanRight, nullptr},
+    {"\x1b[D", kScanLeft, nullptr},  {"\x1bOD", kScanLeft, nullptr},
+    {"\x1b[H", kScanHome, nullptr},  {"\x1bOH", kScanHome, nullptr},  {"\x1b[1~", kScanHome, nullptr},
+    {"\x1b[7~", kScanHome, nullptr},
+    {"\x1b[F", kScanEnd, nullptr},   {"\x1bOF", kScanEnd, nullptr},   {"\x1b[4~", kScanEnd, nullptr},
+    {"\x1b[8~", kScanEnd, nullptr},
+    {"\x1b[2~", kScanIns, nullptr},  {"\x1b[3~", kScanDel, nullptr},
+    {"\x1b[5~", kScanPgUp, nullptr}, {"\x1b[6~", kScanPgDn, nullptr},
+    {"\x1bOP", kScanF1, nullptr},    {"\x1bOQ", kScanF2, nullptr},    {"\x1bOR", kScanF3, nullptr},
+    {"\x1bOS", kScanF4, nullptr},
+    {"\x1b[11~", kScanF1, nullptr},  {"\x1b[12~", kScanF2, nullptr},  {"\x1b[13~", kScanF3, nullptr},
+    {"\x1b[14~", kScanF4, nullptr},  {"\x1b[15~", kScanF5, nullptr},  {"\x1b[17~", kScanF6, nullptr},
+    {"\x1b[18~", kScanF7, nullptr},  {"\x1b[19~", kScanF8, nullptr},  {"\x1b[20~", kScanF9, nullptr},
+    {"\x1b[21~", kScanF10, nullptr}, {"\x1b[23~", kScanF11, nullptr}, {"\x1b[24~", kScanF12, nullptr},
+    {"\x1b[[A", kScanF1, nullptr},   {"\x1b[[B", kScanF2, nullptr},   {"\x1b[[C", kScanF3, nullptr},
+    {"\x1b[[D", kScanF4, nullptr},   {"\x1b[[E", kScanF5, nullptr},
     // The keypad in application mode (keypad_xmit turns it on in some terminals).
     {"\x1bOM", 0, "\r"}, {"\x1bOj", 0, "*"}, {"\x1bOk", 0, "+"}, {"\x1bOl", 0, ","},
     {"\x1bOm", 0, "-"},  {"\x1bOn", 0, "."}, {"\x1bOo", 0, "/"}, {"\x1bOX", 0, "="},
@@ -113,10 +99,6 @@ constexpr DefaultBinding kDefaults[] = {
 // clang-format on
 
 }  // namespace
-
-std::string InputDecoder::ExtendedKey(std::uint8_t scanCode) {
-    return std::string{'\0', static_cast<char>(scanCode)};
-}
 
 bool InputDecoder::IsDecodedKey(std::string_view key) {
     if (key.size() == 1) {

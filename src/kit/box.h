@@ -1,6 +1,6 @@
 #pragma once
 // Framed windows with their shadow, and the background's work area and key-hint line.
-#include "ui/kit.h"
+#include "kit/kit.h"
 
 namespace tally {
 

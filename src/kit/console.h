@@ -4,30 +4,20 @@
 #include <optional>
 #include <string>
 
-#include "ui/kit.h"
+#include "kit/kit.h"
+#include "machine/key_codes.h"
 
 namespace tally {
 
-// Key strings of the keys the program acts on.
-namespace keys {
-inline const std::string kBackspace(1, '\x08');
-inline const std::string kEnter(1, '\r');
-inline const std::string kEsc(1, '\x1b');
-inline const std::string kF1("\0;", 2);
-inline const std::string kHome("\0G", 2);
-inline const std::string kUp("\0H", 2);
-inline const std::string kLeft("\0K", 2);
-inline const std::string kRight("\0M", 2);
-inline const std::string kEnd("\0O", 2);
-inline const std::string kDown("\0P", 2);
-inline const std::string kDel("\0S", 2);
-}  // namespace keys
-
-inline void ConsoleReset(Kit& k) { k.machine.screen.ConsoleReset(); }
+inline void ConsoleReset(Kit& k) {
+    k.machine.screen.ConsoleReset();
+}
 inline void SetColors(Kit& k, int fg, int bg) {
     k.machine.screen.SetColors(static_cast<std::int16_t>(fg), static_cast<std::int16_t>(bg));
 }
-inline void SetNormalColors(Kit& k) { k.machine.screen.SetColors(k.colors.normalFg, k.colors.normalBg); }
+inline void SetNormalColors(Kit& k) {
+    k.machine.screen.SetColors(k.colors.normalFg, k.colors.normalBg);
+}
 inline void SetHighlightColors(Kit& k) {
     k.machine.screen.SetColors(k.colors.highlightFg, k.colors.highlightBg);
 }
@@ -48,7 +38,9 @@ inline void PrintNumber(Kit& k, int value, Ending ending) {
     PrintNumber(k, static_cast<long long>(value), ending);
 }
 void PrintNumber(Kit& k, float value, Ending ending);
-inline void ClearScreen(Kit& k) { k.machine.screen.ClearScreen(); }
+inline void ClearScreen(Kit& k) {
+    k.machine.screen.ClearScreen();
+}
 // Locate, then print: the commonest pair in every screen.
 inline void PrintAt(Kit& k, int row, int column, const std::string& text,
                     Ending ending = Ending::LineEnd) {
@@ -61,7 +53,11 @@ inline void PrintLines(Kit& k, int row, int column, std::initializer_list<const 
     for (const char* line : lines) PrintAt(k, row++, column, line);
 }
 
-inline std::string PollKey(Kit& k) { return k.machine.PollKey(); }
-inline std::string WaitKeyChar(Kit& k) { return k.machine.WaitKeyChar(); }
+inline std::string PollKey(Kit& k) {
+    return k.machine.PollKey();
+}
+inline std::string WaitKeyChar(Kit& k) {
+    return k.machine.WaitKeyChar();
+}
 
 }  // namespace tally

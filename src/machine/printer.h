@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "ui/screen.h"
+#include "machine/screen.h"
 
 namespace tally {
 
 class PrinterSink {
-public:
+  public:
     virtual ~PrinterSink() = default;
     virtual void Write(const std::string& bytes) = 0;
     // Ends the job: the spooler command gets end of input and is waited for.
@@ -24,10 +24,12 @@ std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination);
 std::string PrinterDestination();
 
 class Printer {
-public:
+  public:
     void PrinterText(const std::string& text, Ending ending);
     void PrinterNumber(long long value, Ending ending);
-    void PrinterNumber(int value, Ending ending) { PrinterNumber(static_cast<long long>(value), ending); }
+    void PrinterNumber(int value, Ending ending) {
+        PrinterNumber(static_cast<long long>(value), ending);
+    }
     void PrinterNumber(float value, Ending ending);
     void PrinterTab(int column);
     // Sends what is buffered and ends the job, so that the spooler prints it.
@@ -37,7 +39,7 @@ public:
     // Where the next job goes; empty means PrinterDestination() at the first output.
     void SetDestination(std::string destination) { destination_ = std::move(destination); }
 
-private:
+  private:
     void Send(const std::string& bytes);
 
     std::string destination_;

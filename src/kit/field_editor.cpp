@@ -1,8 +1,8 @@
-#include "ui/field_editor.h"
+#include "kit/field_editor.h"
 
 #include <algorithm>
 
-#include "ui/console.h"
+#include "kit/console.h"
 
 namespace tally {
 
@@ -17,8 +17,10 @@ std::string EditField(Kit& k, const std::string& initial, int row, int column, i
     auto placeCursor = [&] { Locate(k, row, c, 1, cursorStart, cursorStop); };
     auto paint = [&] {
         Locate(k, row, column);
-        PrintText(k, text + std::string(static_cast<std::size_t>(std::max(0, paintWidth - length())), ' '),
-                  Ending::Stay);
+        PrintText(
+            k,
+            text + std::string(static_cast<std::size_t>(std::max(0, paintWidth - length())), ' '),
+            Ending::Stay);
     };
 
     SetColors(k, fg, bg);

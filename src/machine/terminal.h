@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "machine/screen.h"
 #include "mouse/mouse_report.h"
-#include "ui/screen.h"
 
 namespace tally {
 
@@ -21,7 +21,7 @@ struct InputEvent {
 };
 
 class Terminal {
-public:
+  public:
     virtual ~Terminal() = default;
     // Shows the screen model as it stands.
     virtual void Present(const Screen& screen) = 0;

@@ -7,7 +7,7 @@
 namespace tally {
 
 class ServiceError : public std::runtime_error {
-public:
+  public:
     explicit ServiceError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -1,12 +1,14 @@
-#include "ui/screen.h"
+#include "machine/screen.h"
 
 #include <algorithm>
 
-#include "ui/cp437.h"
+#include "machine/cp437.h"
 
 namespace tally {
 
-Screen::Screen() { ClearScreen(); }
+Screen::Screen() {
+    ClearScreen();
+}
 
 void Screen::ConsoleReset() {
     // Text mode 80 x 25 with a window of all 25 rows is the only mode this console has; a reset
@@ -72,7 +74,9 @@ void Screen::ClearScreen() {
     ++generation_;
 }
 
-std::string Screen::RowText(int row) const { return Cp437ToUtf8(RowBytes(row)); }
+std::string Screen::RowText(int row) const {
+    return Cp437ToUtf8(RowBytes(row));
+}
 
 std::string Screen::RowBytes(int row) const {
     std::string out;

@@ -2,7 +2,7 @@
 // The single-line field editor behind every value the user types.
 #include <string>
 
-#include "ui/kit.h"
+#include "kit/kit.h"
 
 namespace tally {
 

@@ -27,6 +27,10 @@ bool ToInt16(double value, std::int16_t& out);
 std::string TrimLeft(const std::string& text);
 std::string TrimRight(const std::string& text);
 std::string Trim(const std::string& text);
+// Upper-casing changes a to z only: the other bytes of code page 437 stay as they are.
+inline char UpperChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string UpperCase(const std::string& text);
 std::string RepeatChar(int count, char ch);
 // The text padded with spaces, or cut, to exactly width characters.

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/terminal.h"
+#include "machine/terminal.h"
 
 namespace tally {
 
@@ -54,8 +54,6 @@ class InputDecoder {
     // Forgets held bytes and undelivered events, as after the terminal was lent out.
     void Clear();
 
-    // The extended key string for a PC scan code.
-    static std::string ExtendedKey(std::uint8_t scanCode);
     // Whether `key` is one of the key strings this decoder can produce.
     static bool IsDecodedKey(std::string_view key);
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/input_decoder.h"
-#include "ui/screen.h"
-#include "ui/terminal.h"
+#include "machine/input_decoder.h"
+#include "machine/screen.h"
+#include "machine/terminal.h"
 
 struct screen;  // ncurses' SCREEN
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/machine.h"
 #include "mouse/mouse.h"
-#include "ui/machine.h"
 
 namespace tally {
 

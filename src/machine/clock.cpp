@@ -1,4 +1,4 @@
-#include "ui/clock.h"
+#include "machine/clock.h"
 
 #include <chrono>
 #include <cstdio>

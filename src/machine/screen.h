@@ -29,13 +29,14 @@ struct Cursor {
 };
 
 class Screen {
-public:
+  public:
     Screen();
 
     void ConsoleReset();
     void SetColors(std::int16_t fg, std::int16_t bg);
     void Locate(int row, int column, std::optional<int> cursorVisible = std::nullopt,
-                std::optional<int> startLine = std::nullopt, std::optional<int> stopLine = std::nullopt);
+                std::optional<int> startLine = std::nullopt,
+                std::optional<int> stopLine = std::nullopt);
     void PrintText(const std::string& text, Ending ending);
     void ClearScreen();
 
@@ -51,7 +52,7 @@ public:
     // Bumped by every change, so a presenter can tell whether anything is new.
     std::uint64_t generation() const { return generation_; }
 
-private:
+  private:
     void NewLine();
     void ScrollUp();
 

@@ -1,4 +1,4 @@
-#include "ui/ncurses_terminal.h"
+#include "machine/ncurses_terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -23,8 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/cp437.h"
-#include "ui/service_error.h"
+#include "machine/cp437.h"
+#include "machine/key_codes.h"
+#include "machine/service_error.h"
 
 namespace tally {
 
@@ -176,21 +177,20 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
 
     static const struct {
         const char* capability;
-        int scan;  // 0: Backspace
-    } kKeyCapabilities[] =
-        {
-            {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71},
-            {"kend", 79},  {"kdch1", 83}, {"kf1", 59},   {"kf2", 60},   {"kf3", 61},
-            {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},
-            {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134}, {"kpp", 73},
-            {"knp", 81},   {"kich1", 82}, {"kbs", 0},  // last, so that it wins
-        };
+        std::uint8_t scan;  // 0: Backspace
+    } kKeyCapabilities[] = {
+        {"kcuu1", kScanUp},   {"kcud1", kScanDown}, {"kcub1", kScanLeft}, {"kcuf1", kScanRight},
+        {"khome", kScanHome}, {"kend", kScanEnd},   {"kdch1", kScanDel},  {"kf1", kScanF1},
+        {"kf2", kScanF2},     {"kf3", kScanF3},     {"kf4", kScanF4},     {"kf5", kScanF5},
+        {"kf6", kScanF6},     {"kf7", kScanF7},     {"kf8", kScanF8},     {"kf9", kScanF9},
+        {"kf10", kScanF10},   {"kf11", kScanF11},   {"kf12", kScanF12},   {"kpp", kScanPgUp},
+        {"knp", kScanPgDn},   {"kich1", kScanIns},  {"kbs", 0},  // last, so that it wins
+    };
     std::vector<InputDecoder::KeyBinding> bindings;
     for (const auto& k : kKeyCapabilities) {
         if (!HasString(k.capability)) continue;
-        bindings.push_back({tigetstr(k.capability),
-                            k.scan ? InputDecoder::ExtendedKey(static_cast<std::uint8_t>(k.scan))
-                                   : std::string("\x08")});
+        bindings.push_back(
+            {tigetstr(k.capability), k.scan ? ExtendedKey(k.scan) : keys::kBackspace});
     }
     decoder_ = InputDecoder(bindings);
 

@@ -1,4 +1,4 @@
-#include "ui/command_processor.h"
+#include "machine/command_processor.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/service_error.h"
+#include "machine/service_error.h"
 
 namespace tally {
 
@@ -23,7 +23,8 @@ std::string CommandProcessorPath() {
 int RunSystemCommandProcessor() {
     std::string path = CommandProcessorPath();
     // While the shell has the terminal, its Ctrl-C and Ctrl-\ are its own, not ours.
-    struct sigaction ignore {}, oldInt {}, oldQuit {};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInt);
@@ -48,7 +49,9 @@ int RunSystemCommandProcessor() {
     }
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);
-    if (pid < 0) throw ServiceError(std::string("Cannot run the command processor: ") + std::strerror(error));
+    if (pid < 0)
+        throw ServiceError(std::string("Cannot run the command processor: ") +
+                           std::strerror(error));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

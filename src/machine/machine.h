@@ -6,17 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "machine/clock.h"
+#include "machine/files.h"
+#include "machine/printer.h"
+#include "machine/screen.h"
+#include "machine/terminal.h"
 #include "mouse/mouse_driver.h"
-#include "ui/clock.h"
-#include "ui/files.h"
-#include "ui/printer.h"
-#include "ui/screen.h"
-#include "ui/terminal.h"
 
 namespace tally {
 
 class Machine {
-public:
+  public:
     Machine(Terminal& terminal, Clock& clock, MouseDriver& mouseDriver);
 
     Screen screen;
@@ -45,7 +45,7 @@ public:
     void RunCommandProcessor();
     [[noreturn]] void EndProgram();
 
-private:
+  private:
     // Runs the periodic procedure when its time has come; between two steps of the program.
     void RunDueEvent();
     // Waits for one input event (or the timeout); key strings queue up, mouse reports go to

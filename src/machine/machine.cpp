@@ -1,9 +1,9 @@
-#include "ui/machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 
-#include "ui/command_processor.h"
-#include "ui/service_error.h"
+#include "machine/command_processor.h"
+#include "machine/service_error.h"
 
 namespace tally {
 
@@ -95,9 +95,13 @@ void Machine::Sleep(double seconds) {
     }
 }
 
-std::string Machine::TimeText() { return tally::TimeText(clock.Now()); }
+std::string Machine::TimeText() {
+    return tally::TimeText(clock.Now());
+}
 
-std::string Machine::DateText() { return tally::DateText(clock.Now()); }
+std::string Machine::DateText() {
+    return tally::DateText(clock.Now());
+}
 
 void Machine::RunCommandProcessor() {
     terminal.Suspend();

@@ -1,7 +1,7 @@
-#include "ui/box.h"
+#include "kit/box.h"
 
-#include "ui/console.h"
-#include "ui/numbers.h"
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 
@@ -51,8 +51,9 @@ void ShowKeyHints(Kit& k) {
 
 void ShowCollectionName(Kit& k) {
     SetHighlightColors(k);
-    PrintAt(k, 23, 43,
-            " " + k.collectionName + RepeatChar(35 - static_cast<int>(k.collectionName.size()), ' '));
+    PrintAt(
+        k, 23, 43,
+        " " + k.collectionName + RepeatChar(35 - static_cast<int>(k.collectionName.size()), ' '));
 }
 
 void ShowNoRecords(Kit& k) {

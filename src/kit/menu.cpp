@@ -1,12 +1,14 @@
-#include "ui/menu.h"
+#include "kit/menu.h"
 
-#include "ui/console.h"
-#include "ui/numbers.h"
+#include "kit/console.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 
 namespace {
-std::int16_t Units(int cells) { return static_cast<std::int16_t>(cells * 8); }
+std::int16_t Units(int cells) {
+    return static_cast<std::int16_t>(cells * 8);
+}
 }  // namespace
 
 std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right,
@@ -59,8 +61,7 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
             MouseReleaseInfo(k.mouse, 0);
             const int leftReleases = k.mouse.mouseReleases;
             MousePoll(k.mouse);
-            const int pointerRow =
-                static_cast<int>(RoundHalfEven((k.mouse.mouseY + 8) / 8.0));
+            const int pointerRow = static_cast<int>(RoundHalfEven((k.mouse.mouseY + 8) / 8.0));
             if (leftReleases > 0) {
                 result = itemAt(pointerRow - top + 1);
                 break;
