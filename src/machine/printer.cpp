@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
 #include "machine/service_error.h"
 
@@ -122,6 +124,22 @@ class CommandSink : public PrinterSink {
     int fd_ = -1;
 };
 
+// The listing in UTF-8: each code page 437 character as its glyph, the line ends as they are (no
+// other control code is left in the text by then).
+std::string ListingAsUtf8(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 0x80) {
+            out += c;
+        } else {
+            AppendUtf8(out, Cp437ToUnicode(code));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string PrinterDestination() {
@@ -136,13 +154,42 @@ std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination) {
     return std::make_unique<FileSink>(destination);
 }
 
+std::optional<PrinterCharset> ParsePrinterCharset(const std::string& name) {
+    const std::string upper = UpperCase(name);
+    if (upper == "CP437") return PrinterCharset::Cp437;
+    if (upper == "UTF-8" || upper == "UTF8") return PrinterCharset::Utf8;
+    return std::nullopt;
+}
+
+PrinterCharset DefaultCharset(const std::string& destination) {
+    const char* setting = std::getenv("TALLYBOOK_PRINTER_CHARSET");
+    if (setting && *setting) {
+        if (auto chosen = ParsePrinterCharset(setting)) return *chosen;
+    }
+    return !destination.empty() && destination[0] == '|' ? PrinterCharset::Utf8
+                                                         : PrinterCharset::Cp437;
+}
+
+void Printer::OpenSink() {
+    const std::string destination = destination_.empty() ? PrinterDestination() : destination_;
+    sinkCharset_ = charset_ ? *charset_ : DefaultCharset(destination);
+    sink_ = OpenPrinterSink(destination);
+}
+
+void Printer::WriteBuffer(PrinterSink& sink) {
+    if (sinkCharset_ == PrinterCharset::Utf8) {
+        sink.Write(ListingAsUtf8(buffer_));
+    } else {
+        sink.Write(buffer_);
+    }
+    buffer_.clear();
+}
+
 void Printer::Send(const std::string& bytes) {
     buffer_ += bytes;
     if (buffer_.size() >= 4096) {
-        if (!sink_)
-            sink_ = OpenPrinterSink(destination_.empty() ? PrinterDestination() : destination_);
-        sink_->Write(buffer_);
-        buffer_.clear();
+        if (!sink_) OpenSink();
+        WriteBuffer(*sink_);
     }
 }
 
@@ -179,10 +226,9 @@ void Printer::PrinterTab(int column) {
 
 void Printer::Finish() {
     if (buffer_.empty() && !sink_) return;
-    if (!sink_) sink_ = OpenPrinterSink(destination_.empty() ? PrinterDestination() : destination_);
-    auto sink = std::move(sink_);
-    if (!buffer_.empty()) sink->Write(buffer_);
-    buffer_.clear();
+    if (!sink_) OpenSink();
+    auto sink = std::move(sink_);  // a job that fails leaves no sink behind
+    if (!buffer_.empty()) WriteBuffer(*sink);
     sink->Close();
 }
 

@@ -88,6 +88,11 @@ void PrintRecords(Program& p) {
     PrintAt(p, 9, 32, "Please Wait");
     PrintAt(p, 11, 32, "Files Printing...");
 
+    PrintListing(p);
+    p.machine.Sleep(1);
+}
+
+void PrintListing(Program& p) {
     // Sheets of six block rows: record i on the left beside record i + 6 on the right, so a
     // sheet holds twelve records; after the sixth row the next sheet begins twelve on.
     Printer& printer = p.machine.printer;
@@ -110,7 +115,6 @@ void PrintRecords(Program& p) {
     }
     // Ends the job, so that a spooler prints it now rather than at the next listing.
     printer.Finish();
-    p.machine.Sleep(1);
 }
 
 }  // namespace tally

@@ -6,4 +6,8 @@ namespace tally {
 // Asks for a collection and prints every record of it, two columns to a sheet.
 void PrintRecords(Program& p);
 
+// The listing of the open collection (file 1) to the printer, two columns to a sheet, and the
+// end of the job; what Print Records sends once the printer message is answered.
+void PrintListing(Program& p);
+
 }  // namespace tally
