@@ -2,7 +2,6 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -117,41 +116,11 @@ bool HasString(const char* capability) {
 
 }  // namespace
 
-// Counts what reaches the terminal during one call: ncurses writes straight to the file
-// descriptor, so the count comes from the kernel's tally of this process's writes.
-class NcursesTerminal::Meter {
-  public:
-    explicit Meter(NcursesTerminal& terminal)
-        : terminal_(terminal), start_(terminal.WrittenSoFar()) {}
-    ~Meter() {
-        const std::uint64_t now = terminal_.WrittenSoFar();
-        if (now > start_) terminal_.bytesSent_ += now - start_;
-    }
-    Meter(const Meter&) = delete;
-    Meter& operator=(const Meter&) = delete;
-
-  private:
-    NcursesTerminal& terminal_;
-    std::uint64_t start_;
-};
-
-std::uint64_t NcursesTerminal::WrittenSoFar() const {
-    if (ioFd_ < 0) return 0;
-    char text[512];
-    const ssize_t n = ::pread(ioFd_, text, sizeof text - 1, 0);
-    if (n <= 0) return 0;
-    text[n] = '\0';
-    const char* field = std::strstr(text, "wchar:");
-    return field ? std::strtoull(field + 6, nullptr, 10) : 0;
-}
-
 NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     std::setlocale(LC_ALL, "");
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         throw ServiceError("Standard input and output must be a terminal");
     }
-    ioFd_ = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
-    Meter meter(*this);
 
     // ncurses puts in its own handlers when it starts; the ones from before it are put back.
     for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
@@ -219,7 +188,6 @@ NcursesTerminal::~NcursesTerminal() {
         sigaction(kHandledSignals[i], &gPreviousActions[i], nullptr);
     }
     if (screen_) delscreen(screen_);
-    if (ioFd_ >= 0) ::close(ioFd_);
 }
 
 void NcursesTerminal::SetUpColors() {
@@ -326,7 +294,6 @@ void NcursesTerminal::DrawNotice() {
 
 void NcursesTerminal::Present(const Screen& screen) {
     if (!active_ || suspended_) return;
-    Meter meter(*this);
     if (LINES < 24 || COLS < kColumns) {
         if (!noticeOnTerminal_) DrawNotice();
         shown_ = screen;
@@ -503,7 +470,6 @@ void NcursesTerminal::Suspend() {
 
 void NcursesTerminal::LendTerminal(bool leavePicture) {
     if (!active_ || suspended_) return;
-    Meter meter(*this);
     MouseReporting(false);
     def_prog_mode();
     endwin();
@@ -559,7 +525,6 @@ void NcursesTerminal::LeavePicture(const Screen& screen) {
 
 void NcursesTerminal::Resume() {
     if (!active_ || !suspended_) return;
-    Meter meter(*this);
     reset_prog_mode();
     keypad(stdscr, TRUE);  // endwin turned the keypad mode off, and only getch would turn it on
     suspended_ = false;
@@ -576,7 +541,6 @@ void NcursesTerminal::Resume() {
 
 void NcursesTerminal::Restore() {
     if (!active_) return;
-    Meter meter(*this);
     if (!suspended_) {
         MouseReporting(false);
         endwin();

@@ -4,7 +4,6 @@
 // ncurses exists.
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <optional>
 
 #include "machine/input_decoder.h"
@@ -39,12 +38,8 @@ class NcursesTerminal : public Terminal {
     void Resume() override;
     void Restore() override;
 
-    // Bytes written to the terminal so far.
-    std::uint64_t bytesSent() const { return bytesSent_; }
-
   private:
     enum class ColorMode { Mono, Eight, Sixteen };
-    class Meter;
 
     void SetUpColors();
     void SetUpGlyphs();
@@ -57,7 +52,6 @@ class NcursesTerminal : public Terminal {
     void LendTerminal(bool leavePicture);
     void LeavePicture(const Screen& screen);
     [[noreturn]] void End(int status);
-    std::uint64_t WrittenSoFar() const;
 
     ::screen* screen_ = nullptr;
     bool active_ = false;     // between the constructor and Restore
@@ -78,9 +72,6 @@ class NcursesTerminal : public Terminal {
 
     InputDecoder decoder_;
     std::chrono::steady_clock::time_point lastByte_{};
-
-    int ioFd_ = -1;  // /proc/self/io, for the byte count
-    std::uint64_t bytesSent_ = 0;
 };
 
 }  // namespace tally
