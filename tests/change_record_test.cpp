@@ -8,11 +8,14 @@
 
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 class ChangeRecordTest : public ::testing::Test {
   protected:
@@ -71,22 +74,31 @@ TEST_F(ChangeRecordTest, EscUpOrDownAtThePromptReturns) {
     }
 }
 
+struct RefusedCase {
+    const char* name;
+    std::string typed;
+};
 class ChangeRecordRefused : public ChangeRecordTest,
-                            public ::testing::WithParamInterface<std::string> {};
+                            public ::testing::WithParamInterface<RefusedCase> {};
 
 // A number outside 1 to the count is edited again, as typed, with no message.
 TEST_P(ChangeRecordRefused, LeavesThePromptInPlace) {
     Open(6);
-    h.script().Type(GetParam()).Key(keys::kEnter);
+    h.script().Type(GetParam().typed).Key(keys::kEnter);
     EXPECT_TRUE(Run());
-    EXPECT_EQ(h.Cells(8, 33, 36), PadTo(GetParam(), 4));
+    EXPECT_EQ(h.Cells(8, 33, 36), PadTo(GetParam().typed, 4));
     EXPECT_EQ(cursor().row, 8);
-    EXPECT_EQ(cursor().column, 33 + static_cast<int>(GetParam().size()));
+    EXPECT_EQ(cursor().column, 33 + static_cast<int>(GetParam().typed.size()));
     EXPECT_EQ(h.Cells(4, 2, 55), Times(54, "▒"));  // no record window
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ChangeRecordRefused,
-                         ::testing::Values("0", "abc", "7", "-1", "", "0.5", "1E9"));
+                         ::testing::Values(RefusedCase{"Zero", "0"}, RefusedCase{"Letters", "abc"},
+                                           RefusedCase{"BeyondTheCount", "7"},
+                                           RefusedCase{"Negative", "-1"}, RefusedCase{"Empty", ""},
+                                           RefusedCase{"HalfRoundsToZero", "0.5"},
+                                           RefusedCase{"Huge", "1E9"}),
+                         ByCaseName());
 
 TEST_F(ChangeRecordTest, NumbersBeyond16BitsAreRefusedEvenInALargeFile) {
     Open(0);
@@ -101,6 +113,7 @@ TEST_F(ChangeRecordTest, NumbersBeyond16BitsAreRefusedEvenInALargeFile) {
 }
 
 struct PickCase {
+    const char* name;
     std::string text;
     int record;
 };
@@ -121,10 +134,14 @@ TEST_P(ChangeRecordPick, ShowsTheRecordAndEditsItsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ChangeRecordPick,
-                         ::testing::Values(PickCase{"2.5", 2}, PickCase{"3.5", 4},
-                                           PickCase{" 3 ", 3}, PickCase{"6", 6}, PickCase{"1", 1}));
+                         ::testing::Values(PickCase{"HalfDownToEven", "2.5", 2},
+                                           PickCase{"HalfUpToEven", "3.5", 4},
+                                           PickCase{"SpacesAround", " 3 ", 3},
+                                           PickCase{"Last", "6", 6}, PickCase{"First", "1", 1}),
+                         ByCaseName());
 
 struct ConfirmCase {
+    const char* name;
     int count;
     int record;
     int rightEdge;
@@ -152,7 +169,9 @@ TEST_P(ChangeRecordConfirm, BoxFitsTheNumberAndThePromptOffersItAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ChangeRecordConfirm,
-                         ::testing::Values(ConfirmCase{6, 5, 33}, ConfirmCase{12, 12, 34}));
+                         ::testing::Values(ConfirmCase{"OneDigit", 6, 5, 33},
+                                           ConfirmCase{"TwoDigits", 12, 12, 34}),
+                         ByCaseName());
 
 TEST_F(ChangeRecordTest, EnterOnEveryFieldWritesTheRecordBackAsShown) {
     CollectionRecord lead = MakeRecord("Lead", -10000, 1.23456789f);
@@ -310,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {B, B, B, E},
                                       1,
                                       1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(ChangeRecordTest, InventoryTextThatIsNoNumberStoresZero) {
     Open(1);

@@ -14,24 +14,18 @@
 
 #include "kit/console.h"
 #include "machine/service_error.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
 
+using test::PrintTo;  // cases print as their names
+
 namespace fs = std::filesystem;
 
 const char* const kTemp = "$$$temp.000";
-
-// Failures name a table's case by its label.
-template <typename Case>
-requires requires(const Case& c) {
-    c.label;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.label;
-}
 
 std::vector<CollectionRecord> Records(int count) {
     std::vector<CollectionRecord> records;
@@ -105,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteOneCase{"DownActsLikeEnter", 3, "3", keys::kDown, 3,
                       "║ Record #3 Deleted         ║░░▒"},
         DeleteOneCase{"UpActsLikeEnter", 3, "2", keys::kUp, 2, "║ Record #2 Deleted         ║░░▒"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByCaseName());
 
 TEST_F(DeleteRecordsTest, TheOnlyRecordLeavesAnEmptyFileAndNoRecordsThenReturns) {
     Open(Records(1));
@@ -117,14 +111,18 @@ TEST_F(DeleteRecordsTest, TheOnlyRecordLeavesAnEmptyFileAndNoRecordsThenReturns)
 }
 
 // A refused entry is edited again, as typed, until it names a record.
-class RefusedEntry : public DeleteRecordsTest, public ::testing::WithParamInterface<const char*> {};
+struct EntryCase {
+    const char* label;
+    std::string entry;
+};
+class RefusedEntry : public DeleteRecordsTest, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(RefusedEntry, IsEditedAgainAndDeletesNothing) {
     // 500 records, so that a number taken modulo 65536 (66000 -> 464) would name one.
     const std::vector<CollectionRecord> records = Records(500);
     Open(records);
     const std::vector<std::uint8_t> before = ReadBytes("C");
-    const std::string entry = GetParam();
+    const std::string entry = GetParam().entry;
     ChooseDeleteRecord().Type(entry).Key(keys::kEnter);
     EXPECT_TRUE(Run());
     EXPECT_EQ(ReadBytes("C"), before);
@@ -135,7 +133,7 @@ TEST_P(RefusedEntry, IsEditedAgainAndDeletesNothing) {
 
 TEST_P(RefusedEntry, CanBeCorrectedInTheField) {
     Open(Records(500));
-    const std::string entry = GetParam();
+    const std::string entry = GetParam().entry;
     ChooseDeleteRecord().Type(entry).Key(keys::kEnter);
     for (std::size_t i = 0; i < entry.size(); ++i) h.script().Key(keys::kBackspace);
     h.script().Type("7").Key(keys::kEnter);
@@ -144,7 +142,13 @@ TEST_P(RefusedEntry, CanBeCorrectedInTheField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, RefusedEntry,
-                         ::testing::Values("0", "-1", "501", "abc", "   ", "4E4", "66E3", ".4"));
+                         ::testing::Values(EntryCase{"Zero", "0"}, EntryCase{"Negative", "-1"},
+                                           EntryCase{"BeyondTheCount", "501"},
+                                           EntryCase{"Letters", "abc"}, EntryCase{"Spaces", "   "},
+                                           EntryCase{"Beyond16Bits", "4E4"},
+                                           EntryCase{"Beyond16BitsModulo", "66E3"},
+                                           EntryCase{"RoundsToZero", ".4"}),
+                         ByCaseName());
 
 struct LeaveCase {
     const char* label;
@@ -167,7 +171,7 @@ TEST_P(LeaveWithoutDeleting, ReturnsAtOnceWithoutTheMenu) {
 INSTANTIATE_TEST_SUITE_P(Keys, LeaveWithoutDeleting,
                          ::testing::Values(LeaveCase{"EscWithAValidNumber", "2", keys::kEsc},
                                            LeaveCase{"EnterOnAnEmptyField", "", keys::kEnter}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByCaseName());
 
 TEST_F(DeleteRecordsTest, TheNextDeleteOffersThePreviousNumber) {
     Open(Records(4));
@@ -196,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeaveMenu,
                          ::testing::Values(MenuLeaveCase{"ExitItem",
                                                          {keys::kDown, keys::kDown, keys::kEnter}},
                                            MenuLeaveCase{"Esc", {keys::kEsc}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByCaseName());
 
 TEST_F(DeleteRecordsTest, DeleteAllWarnsFirst) {
     Open(Records(3));
@@ -246,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DeleteAll,
                                            DeleteAllCase{"OtherLetter", "x", false},
                                            DeleteAllCase{"Esc", keys::kEsc, false},
                                            DeleteAllCase{"Enter", keys::kEnter, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByCaseName());
 
 // Whatever was left under the temporary file's name contributes nothing and is not written.
 struct LeftoverCase {
@@ -276,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftoverCase{"JunkFile", [] { WriteBytes(kTemp, std::vector<std::uint8_t>(500, 'j')); }},
         LeftoverCase{"LinkToAnotherFile", [] { fs::create_symlink("other.dat", kTemp); }},
         LeftoverCase{"DanglingLink", [] { fs::create_symlink("nowhere.dat", kTemp); }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByCaseName());
 
 TEST_F(DeleteRecordsTest, ACollectionElsewhereGetsItsTempFileBesideIt) {
     // A temporary name in the current directory that could not be removed would stop a delete

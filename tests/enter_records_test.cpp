@@ -8,11 +8,14 @@
 
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 using namespace std::string_literals;
 
@@ -101,6 +104,7 @@ TEST_F(EnterRecordsTest, TailOfAPartialRecordIsOverwritten) {
 }
 
 struct ConversionCase {
+    const char* name;
     const char* inventoryText;
     const char* priceText;
     int inventoryNo;
@@ -121,14 +125,16 @@ TEST_P(EnterRecordsConversion, StoresTheNumberTextValueReads) {
     EXPECT_EQ(records[0].price, c.price);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, EnterRecordsConversion,
-                         ::testing::Values(ConversionCase{"12.5", "19.95", 12, 19.95f},
-                                           ConversionCase{"13.5", ".5", 14, 0.5f},
-                                           ConversionCase{"1e3", "1D2", 1000, 100.0f},
-                                           ConversionCase{"abc", "abc", 0, 0.0f},
-                                           ConversionCase{"-2.5", "$5", -2, 0.0f},
-                                           ConversionCase{"-3E4", "-1.5", -30000, -1.5f},
-                                           ConversionCase{"32767", "3E38", 32767, 3e38f}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EnterRecordsConversion,
+    ::testing::Values(ConversionCase{"HalfDownToEven", "12.5", "19.95", 12, 19.95f},
+                      ConversionCase{"HalfUpToEven", "13.5", ".5", 14, 0.5f},
+                      ConversionCase{"ExponentLetters", "1e3", "1D2", 1000, 100.0f},
+                      ConversionCase{"NotANumber", "abc", "abc", 0, 0.0f},
+                      ConversionCase{"NegativeHalfAndDollar", "-2.5", "$5", -2, 0.0f},
+                      ConversionCase{"Negative", "-3E4", "-1.5", -30000, -1.5f},
+                      ConversionCase{"Largest", "32767", "3E38", 32767, 3e38f}),
+    ByCaseName());
 
 struct MoveCase {
     const char* name;
@@ -182,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                  After(kEightEnters, {keys::kEnter, "1E39", keys::kEnter}), 17, 16, "1E39"},
         MoveCase{"PriceBeyondDoublePrecision",
                  After(kEightEnters, {keys::kEnter, "1E400", keys::kEnter}), 17, 17, "1E400"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(EnterRecordsTest, RefusedNumberIsWrittenOnceMended) {
     Open();

@@ -6,10 +6,13 @@
 #include "kit/console.h"
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
+#include "support/case_names.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 const std::string kTab(1, '\t');
 const std::string kPgUp("\0I", 2);
@@ -73,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"LongerTextIsShownWholeAndCanShrink", "-10000", 5, {keys::kBackspace}, "-1000", 5},
         EditCase{"LongerTextTakesNoCharacter", "-10000", 5, Chars("9"), "-10000", 6},
         EditCase{"LongerTextUnchanged", "1.234568E+07", 8, {}, "1.234568E+07", 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST(EditField, EmptyFieldPaintsWidthCellsInTheFieldColours) {
     Harness h;

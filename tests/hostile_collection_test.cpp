@@ -32,24 +32,18 @@
 #include "ops/print_records.h"
 #include "ops/sort_records.h"
 #include "ops/view_records.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
 
+using test::PrintTo;  // cases print as their names
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Records = std::vector<RecordBytes>;
-
-// Failures name a table's case by its label.
-template <typename Case>
-requires requires(const Case& c) {
-    c.label;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.label;
-}
 
 // ---- Collections as raw bytes
 
@@ -620,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, ReadOnlyCollection,
     ::testing::Values(ReadOnlyCase{"FileWithoutWritePermission", "", "c", "Permission denied: C"},
                       ReadOnlyCase{"ReadOnlyMount", "RO", "ro/c", "Disk write-protected: RO/C"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByCaseName());
 
 TEST(UnreachableName, EndsTheProgramNamingThePathAndCreatesNothing) {
     const struct {
@@ -700,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, FullDisk,
                          ::testing::Values(FullDiskCase{"SmallTmpfs", "DISK/C",
                                                         "Disk full: DISK/C"},
                                            FullDiskCase{"FileSizeLimit", "C", "File too large: C"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByCaseName());
 
 TEST_F(HostileCollection, DeletingOnAFullDiskKeepsTheCollection) {
     if (::sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the pages of this system are not 4k";
@@ -833,7 +827,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         SignalCase{
             "AtTheSortMessage", {"x", kDown, kEnter, "c", kEnter, kEnter}, {2, 3, 1}, "", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByCaseName());
 
 }  // namespace
 }  // namespace tally::test

@@ -11,21 +11,15 @@
 
 #include "kit/console.h"
 #include "machine/service_error.h"
+#include "support/case_names.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::PrintTo;  // cases print as their names
 
-// Failures name a table's case by its label.
-template <typename Case>
-requires requires(const Case& c) {
-    c.label;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.label;
-}
+using Bytes = std::vector<std::uint8_t>;
 
 struct ColorFileCase {
     const char* label;
@@ -89,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {15, 1, 14, 4}},
         ColorFileCase{
             "OutOfRange", {99, 0, 0xFB, 0xFF, 0x2C, 0x01, 0x00, 0x80}, {99, -5, 300, -32768}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByCaseName());
 
 TEST(ColorFileOutOfReach, EndsTheStartUpNamingTheFile) {
     Harness h;

@@ -10,11 +10,14 @@
 
 #include "kit/console.h"
 #include "machine/service_error.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 namespace fs = std::filesystem;
 
@@ -61,14 +64,11 @@ class PrintTest : public ::testing::Test {
 };
 
 struct ListingCase {
+    const char* name;
     int count;
     int lastLeft;   // the last record printed in the left column
     int lastRight;  // and in the right one, 0 when none was
 };
-
-void PrintTo(const ListingCase& c, std::ostream* os) {
-    *os << c.count << " records";
-}
 
 class Listing : public PrintTest, public ::testing::WithParamInterface<ListingCase> {};
 
@@ -84,12 +84,13 @@ TEST_P(Listing, MatchesTheFixtureByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, Listing,
-                         ::testing::Values(ListingCase{1, 1, 0}, ListingCase{6, 6, 0},
-                                           ListingCase{7, 6, 7}, ListingCase{12, 6, 12},
-                                           ListingCase{13, 13, 12}, ListingCase{15, 15, 12}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.count) + "Records";
-                         });
+                         ::testing::Values(ListingCase{"OneRecord", 1, 1, 0},
+                                           ListingCase{"SixRecords", 6, 6, 0},
+                                           ListingCase{"SevenRecords", 7, 6, 7},
+                                           ListingCase{"TwelveRecords", 12, 6, 12},
+                                           ListingCase{"ThirteenRecords", 13, 13, 12},
+                                           ListingCase{"FifteenRecords", 15, 15, 12}),
+                         ByCaseName());
 
 TEST_F(PrintTest, AskForTheCollectionThenWarnAboutThePrinter) {
     NameCollection(ListingRecords(2));

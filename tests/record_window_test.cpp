@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "machine/numbers_and_text.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 TEST(RecordWindow, FormHasFrameNumberLabelsAndBlankValues) {
     Harness h;
@@ -40,6 +43,7 @@ TEST(RecordWindow, FormBlanksWhatWasThereBefore) {
 }
 
 struct TitleCase {
+    const char* name;
     const char* title;
     int column;
 };
@@ -53,10 +57,13 @@ TEST_P(RecordWindowTitle, IsCentred) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, RecordWindowTitle,
-                         ::testing::Values(TitleCase{"View Records", 16},
-                                           TitleCase{"Enter Records", 16},
-                                           TitleCase{"Change Record", 16}, TitleCase{"abc", 20},
-                                           TitleCase{"abcde", 20}, TitleCase{"abcdefg", 18}));
+                         ::testing::Values(TitleCase{"ViewRecords", "View Records", 16},
+                                           TitleCase{"EnterRecords", "Enter Records", 16},
+                                           TitleCase{"ChangeRecord", "Change Record", 16},
+                                           TitleCase{"ThreeLetters", "abc", 20},
+                                           TitleCase{"FiveLetters", "abcde", 20},
+                                           TitleCase{"SevenLetters", "abcdefg", 18}),
+                         ByCaseName());
 
 TEST(RecordWindow, ShowsTheTextFieldsWithTheirPadding) {
     Harness h;
@@ -85,6 +92,7 @@ TEST(RecordWindow, ShowsTheTextFieldsWithTheirPadding) {
 }
 
 struct NumberCase {
+    const char* name;
     int inventoryNo;
     float price;
     std::string inventoryRow;  // from column 4
@@ -103,10 +111,12 @@ TEST_P(RecordWindowNumbers, ShowTheDisplayFormFromTheLabelsLastColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, RecordWindowNumbers,
-    ::testing::Values(NumberCase{5, 19.95f, "Inventory # 5", "Price $ 19.95"},
-                      NumberCase{-5, 0.5f, "Inventory #-5", "Price $ .5"},
-                      NumberCase{-32768, -1.5f, "Inventory #-32768", "Price $-1.5"},
-                      NumberCase{0, 12345678.0f, "Inventory # 0", "Price $ 1.234568E+07"}));
+    ::testing::Values(NumberCase{"Positive", 5, 19.95f, "Inventory # 5", "Price $ 19.95"},
+                      NumberCase{"NegativeAndAFraction", -5, 0.5f, "Inventory #-5", "Price $ .5"},
+                      NumberCase{"Smallest", -32768, -1.5f, "Inventory #-32768", "Price $-1.5"},
+                      NumberCase{"EightDigitPrice", 0, 12345678.0f, "Inventory # 0",
+                                 "Price $ 1.234568E+07"}),
+    ByCaseName());
 
 }  // namespace
 }  // namespace tally::test

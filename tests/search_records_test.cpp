@@ -5,11 +5,14 @@
 
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 class SearchTest : public ::testing::Test {
   protected:
@@ -93,6 +96,7 @@ TEST_F(SearchTest, FieldMenuScreen) {
 }
 
 struct PromptCase {
+    const char* name;
     int item;
     std::string prompt;
     int column;
@@ -116,13 +120,18 @@ TEST_P(SearchPrompt, FollowsThePromptWithTheFieldsWidth) {
     EXPECT_EQ(h.Cells(8, 30, 49), Times(20, "▒"));  // the field menu is gone
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, SearchPrompt,
-    ::testing::Values(PromptCase{1, "Name: ", 9, 20}, PromptCase{2, "Company: ", 12, 20},
-                      PromptCase{3, "Type: ", 9, 20}, PromptCase{4, "Year: ", 9, 4},
-                      PromptCase{5, "Disks: ", 10, 3}, PromptCase{6, "Disk Type: ", 14, 4},
-                      PromptCase{7, "Video: ", 10, 20}, PromptCase{8, "Sound: ", 10, 20},
-                      PromptCase{9, "Inventory # ", 15, 5}, PromptCase{10, "Price: ", 10, 8}));
+INSTANTIATE_TEST_SUITE_P(Fields, SearchPrompt,
+                         ::testing::Values(PromptCase{"Name", 1, "Name: ", 9, 20},
+                                           PromptCase{"Company", 2, "Company: ", 12, 20},
+                                           PromptCase{"Type", 3, "Type: ", 9, 20},
+                                           PromptCase{"Year", 4, "Year: ", 9, 4},
+                                           PromptCase{"Disks", 5, "Disks: ", 10, 3},
+                                           PromptCase{"DiskType", 6, "Disk Type: ", 14, 4},
+                                           PromptCase{"Video", 7, "Video: ", 10, 20},
+                                           PromptCase{"Sound", 8, "Sound: ", 10, 20},
+                                           PromptCase{"Inventory", 9, "Inventory # ", 15, 5},
+                                           PromptCase{"Price", 10, "Price: ", 10, 8}),
+                         ByCaseName());
 
 struct FindCase {
     const char* name;
@@ -155,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"EmptyTextMatchesEveryRecord", 1, "", keys::kEnter, 1, "$ 7"},
                       FindCase{"Inventory", 9, "3", keys::kEnter, 3, "$ 4"},
                       FindCase{"Price", 10, "4", keys::kEnter, 3, "$ 4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(SearchTest, NoMatchStillOpensTheBrowser) {
     OpenThree();

@@ -13,23 +13,17 @@
 #include "data/collection_file.h"
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
 
+using test::PrintTo;  // cases print as their names
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// Failures name a table's case by its label.
-template <typename Case>
-requires requires(const Case& c) {
-    c.label;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.label;
-}
 
 CollectionRecord Named(const std::string& name) {
     return MakeRecord(name);
@@ -146,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
             10,
             {WithPrice(5, "a"), WithPrice(kNaN, "b"), WithPrice(-40000, "c"), WithPrice(-2, "d")},
             {2, 3, 4, 1}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByCaseName());
 
 // The sort exactly as it was first done: a bubble sort on the file, two reads per comparison,
 // an exchange of neighbours when the later key is strictly less.
@@ -306,7 +300,7 @@ TEST_P(SortMenuItem, SortsByThatItemsField) {
     EXPECT_EQ(h.Cells(6, 32, 46), "Sort Records by");  // the menu again
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, SortMenuItem, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(Items, SortMenuItem, ::testing::Range(1, 11), ByFieldName());
 
 struct MenuLeaveCase {
     const char* label;
@@ -332,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuLeaveCase{"Esc", {keys::kEsc}, true},
                       MenuLeaveCase{"ExitItem", {keys::kUp, keys::kEnter}, true},
                       MenuLeaveCase{"F1Redraws", {keys::kDown, keys::kF1}, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByCaseName());
 
 TEST_F(SortTest, AnEmptyCollectionShowsNoRecordsAndLeavesAfterOneKey) {
     Open({});

@@ -9,11 +9,14 @@
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
 #include "ops/search_records.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 class ViewRecordsTest : public ::testing::Test {
   protected:
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LeftAfterTheEnd", 3, {keys::kRight, keys::kRight, keys::kRight, keys::kLeft}, 2},
         BrowseCase{"End", 3, {keys::kEnd}, 3},
         BrowseCase{"HomeFromTheEnd", 3, {keys::kEnd, keys::kHome}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 struct StepCase {
     const char* name;
@@ -144,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {R, keys::kEnter, keys::kUp, keys::kDown, "x", keys::kF1, keys::kDel},
                           5,
                           5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(ViewRecordsTest, NoMatchShowsOnlyTheTotalAndKeysChangeNothing) {
     Open({MakeRecord("Doom", 1, 10), MakeRecord("Quake", 2, 5.5f)});
@@ -162,6 +165,7 @@ TEST_F(ViewRecordsTest, NoMatchShowsOnlyTheTotalAndKeysChangeNothing) {
 }
 
 struct TotalCase {
+    const char* name;
     std::vector<float> prices;
     std::string box;  // row 8, columns 60 to 74
 };
@@ -176,15 +180,17 @@ TEST_P(ViewTotal, FitsTheBox) {
     EXPECT_EQ(h.Cells(8, 60, 74), GetParam().box);
 }
 
-INSTANTIATE_TEST_SUITE_P(Totals, ViewTotal,
-                         ::testing::Values(TotalCase{{10, 5.5f}, "║ $ 15.5      ║"},
-                                           TotalCase{{9999999}, "║ $ 9999999   ║"},
-                                           TotalCase{{-1234.567f}, "║ $-1234.567  ║"},
-                                           TotalCase{{1e8f}, "║ $ 1E+08     ║"},
-                                           TotalCase{{12345678}, "║ $ 1.235E+07 ║"},
-                                           TotalCase{{-6000000, -6345678}, "║ $-1.235E+07 ║"},
-                                           TotalCase{{3.3999e38f}, "║ $ 3.4E+38   ║"},
-                                           TotalCase{{0.00012345678f}, "║ $ 1.235E-04 ║"}));
+INSTANTIATE_TEST_SUITE_P(
+    Totals, ViewTotal,
+    ::testing::Values(TotalCase{"Sum", {10, 5.5f}, "║ $ 15.5      ║"},
+                      TotalCase{"SevenDigits", {9999999}, "║ $ 9999999   ║"},
+                      TotalCase{"NegativeFraction", {-1234.567f}, "║ $-1234.567  ║"},
+                      TotalCase{"PowerOfTen", {1e8f}, "║ $ 1E+08     ║"},
+                      TotalCase{"EightDigits", {12345678}, "║ $ 1.235E+07 ║"},
+                      TotalCase{"NegativeEightDigits", {-6000000, -6345678}, "║ $-1.235E+07 ║"},
+                      TotalCase{"NearTheFloatLimit", {3.3999e38f}, "║ $ 3.4E+38   ║"},
+                      TotalCase{"Tiny", {0.00012345678f}, "║ $ 1.235E-04 ║"}),
+    ByCaseName());
 
 struct MatchCase {
     const char* name;
@@ -244,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   3,
                   16777216}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(ViewRecordsTest, TotalPriceReadsOnePastTheEnd) {
     Open({MakeRecord("A", 0, 16777216), MakeRecord("B", 0, 1), MakeRecord("C", 0, 1)});
