@@ -24,7 +24,7 @@ void ChangeColors(Program& p) {
         DrawBox(p, 9, 30, 17, 50, 1);
         PrintAt(p, 10, 34, "Change Colors");
         const std::string choice = RunMenu(p, p.colorMenuItems, 12, 31, 16, 49);
-        if (choice == p.colorMenuItems[4] || choice.empty()) break;
+        if (IsItem(choice, p.colorMenuItems, ColorItem::ExitToMainMenu) || choice.empty()) break;
         for (int i = 0; i < 4; ++i) {
             if (choice == p.colorMenuItems[static_cast<std::size_t>(i)]) p.colors = kSchemes[i];
         }

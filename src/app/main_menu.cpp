@@ -21,18 +21,18 @@ void MainMenu(Program& p) {
         PrintAt(p, 9, 35, "Main Menu");
         const std::string choice = RunMenu(p, p.mainMenuItems, 11, 30, 15, 48);
         const MenuItems& items = p.mainMenuItems;
-        if (IsItem(choice, items, 1)) {
+        if (IsItem(choice, items, MainItem::EditCollection)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) EditCollectionMenu(p);
-        } else if (IsItem(choice, items, 2)) {
+        } else if (IsItem(choice, items, MainItem::SortCollection)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) SortMenu(p);
-        } else if (IsItem(choice, items, 3)) {
+        } else if (IsItem(choice, items, MainItem::SearchCollection)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) SearchMenu(p);
-        } else if (IsItem(choice, items, 4)) {
+        } else if (IsItem(choice, items, MainItem::Other)) {
             OtherMenu(p);
-        } else if (IsItem(choice, items, 5) || choice.empty()) {
+        } else if (IsItem(choice, items, MainItem::Quit) || choice.empty()) {
             QuitProgram(p);
         }
     }
@@ -45,13 +45,13 @@ void EditCollectionMenu(Program& p) {
         PrintAt(p, 10, 33, "Edit Collection");
         const std::string choice = RunMenu(p, p.editMenuItems, 12, 31, 15, 49);
         const MenuItems& items = p.editMenuItems;
-        if (IsItem(choice, items, 1)) {
+        if (IsItem(choice, items, EditItem::EnterRecord)) {
             EnterRecords(p);
-        } else if (IsItem(choice, items, 2)) {
+        } else if (IsItem(choice, items, EditItem::ViewRecords)) {
             ViewRecords(p, 0, "");
-        } else if (IsItem(choice, items, 3)) {
+        } else if (IsItem(choice, items, EditItem::DeleteRecords)) {
             DeleteRecords(p);
-        } else if (IsItem(choice, items, 4) || choice.empty()) {
+        } else if (IsItem(choice, items, EditItem::ExitToMainMenu) || choice.empty()) {
             return;
         }
     }
@@ -64,13 +64,13 @@ void OtherMenu(Program& p) {
         PrintAt(p, 10, 37, "Other");
         const std::string choice = RunMenu(p, p.otherMenuItems, 12, 31, 15, 49);
         const MenuItems& items = p.otherMenuItems;
-        if (IsItem(choice, items, 1)) {
+        if (IsItem(choice, items, OtherItem::PrintRecords)) {
             PrintRecords(p);
-        } else if (IsItem(choice, items, 2)) {
+        } else if (IsItem(choice, items, OtherItem::ChangeColors)) {
             ChangeColors(p);
-        } else if (IsItem(choice, items, 3)) {
+        } else if (IsItem(choice, items, OtherItem::ShellToDos)) {
             ShellToDos(p);
-        } else if (IsItem(choice, items, 4) || choice.empty()) {
+        } else if (IsItem(choice, items, OtherItem::ExitToMainMenu) || choice.empty()) {
             return;
         }
     }
@@ -82,7 +82,7 @@ void QuitProgram(Program& p) {
         DrawBox(p, 9, 30, 14, 50, 1);
         PrintAt(p, 10, 34, "Quit Program?");
         const std::string choice = RunMenu(p, p.quitMenuItems, 12, 31, 13, 49);
-        if (IsItem(choice, p.quitMenuItems, 1)) {
+        if (IsItem(choice, p.quitMenuItems, QuitItem::ExitToDos)) {
             SetColors(p, 15, 0);
             ClearScreen(p);
             PrintText(p, "Thank you for keeping your collection with Tallybook.", Ending::LineEnd);
@@ -91,7 +91,7 @@ void QuitProgram(Program& p) {
             SetColors(p, 7, 0);
             p.machine.Sleep(1);
             p.machine.EndProgram();
-        } else if (IsItem(choice, p.quitMenuItems, 2) || choice.empty()) {
+        } else if (IsItem(choice, p.quitMenuItems, QuitItem::ReturnToProgram) || choice.empty()) {
             return;
         }
     }

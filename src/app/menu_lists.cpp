@@ -2,6 +2,7 @@
 
 namespace tally {
 
+// In the order of the item enums of ops/program.h.
 void InitMenuItems(Program& p) {
     p.lastKey = "";
     p.mainMenuItems = {" Edit Collection", " Sort Collection", " Search Collection ", " Other",

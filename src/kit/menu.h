@@ -1,6 +1,7 @@
 #pragma once
 // The selection widget behind every menu: a highlight bar moved with Up and Down or the mouse.
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kit/kit.h"
@@ -18,6 +19,13 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
 inline bool IsItem(const std::string& choice, const MenuItems& items, int item) {
     return item >= 1 && item <= static_cast<int>(items.size()) &&
            choice == items[static_cast<std::size_t>(item - 1)];
+}
+
+// The same, for a menu whose items are named by an enum.
+template <typename Item>
+requires std::is_enum_v<Item>
+bool IsItem(const std::string& choice, const MenuItems& items, Item item) {
+    return IsItem(choice, items, static_cast<int>(item));
 }
 
 // RunMenu in the colours of the current scheme, as every menu of the program runs it.

@@ -102,11 +102,11 @@ void DeleteRecords(Program& p) {
         PrintAt(p, 10, 33, "Delete Records");
         const std::string choice = RunMenu(p, p.deleteMenuItems, 12, 31, 14, 49);
         const MenuItems& items = p.deleteMenuItems;
-        if (IsItem(choice, items, 1)) {
+        if (IsItem(choice, items, DeleteItem::DeleteRecord)) {
             if (!DeleteOneRecord(p, count, entry)) return;
-        } else if (IsItem(choice, items, 2)) {
+        } else if (IsItem(choice, items, DeleteItem::DeleteAll)) {
             DeleteAllRecords(p);
-        } else if (IsItem(choice, items, 3) || choice.empty()) {
+        } else if (IsItem(choice, items, DeleteItem::ExitToMainMenu) || choice.empty()) {
             return;
         }
     }

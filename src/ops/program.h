@@ -9,6 +9,23 @@
 
 namespace tally {
 
+// The items of each menu, numbered from 1 in the order of its list (app/menu_lists.cpp), for
+// IsItem. The field menu's items 1 to 10 are the field numbers.
+enum class MainItem { EditCollection = 1, SortCollection, SearchCollection, Other, Quit };
+enum class EditItem { EnterRecord = 1, ViewRecords, DeleteRecords, ExitToMainMenu };
+enum class DeleteItem { DeleteRecord = 1, DeleteAll, ExitToMainMenu };
+enum class OtherItem { PrintRecords = 1, ChangeColors, ShellToDos, ExitToMainMenu };
+enum class ColorItem {
+    Monochrome = 1,
+    WhiteOverBlue,
+    YellowOverBlue,
+    WhiteOverBlack,
+    ExitToMainMenu
+};
+enum class SearchItem { FindRecord = 1, ChangeRecord, ExitToMainMenu };
+enum class FieldItem { ExitToMainMenu = kFieldCount + 1 };
+enum class QuitItem { ExitToDos = 1, ReturnToProgram };
+
 struct Program : Kit {
     explicit Program(Machine& m) : Kit(m) {}
 

@@ -81,7 +81,6 @@ constexpr std::array<SearchPrompt, 10> kSearchPrompts = {{
     {"Inventory # ", 5},
     {"Price: ", 8},
 }};
-constexpr int kExitItem = 11;
 
 }  // namespace
 
@@ -92,11 +91,11 @@ void SearchMenu(Program& p) {
         PrintAt(p, 10, 32, "Search Collection");
         const std::string choice = RunMenu(p, p.searchMenuItems, 12, 31, 14, 49);
         const MenuItems& items = p.searchMenuItems;
-        if (IsItem(choice, items, 1)) {
+        if (IsItem(choice, items, SearchItem::FindRecord)) {
             SearchRecords(p);
-        } else if (IsItem(choice, items, 2)) {
+        } else if (IsItem(choice, items, SearchItem::ChangeRecord)) {
             ChangeRecord(p);
-        } else if (IsItem(choice, items, 3) || choice.empty()) {
+        } else if (IsItem(choice, items, SearchItem::ExitToMainMenu) || choice.empty()) {
             return;
         }
     }
@@ -124,7 +123,7 @@ void SearchRecords(Program& p) {
             if (p.lastKey == keys::kEsc) return;
             // Enter, Up and Down all search, with the text exactly as typed.
             ViewRecords(p, searchField, searchText);
-        } else if (IsItem(choice, p.fieldMenuItems, kExitItem) || choice.empty()) {
+        } else if (IsItem(choice, p.fieldMenuItems, FieldItem::ExitToMainMenu) || choice.empty()) {
             return;
         }
     }

@@ -136,7 +136,7 @@ void SortMenu(Program& p) {
         PrintAt(p, 6, 32, "Sort Records by");
         const std::string choice = RunMenu(p, p.fieldMenuItems, 8, 30, 18, 49);
         const MenuItems& items = p.fieldMenuItems;
-        if (IsItem(choice, items, 11) || choice.empty()) return;
+        if (IsItem(choice, items, FieldItem::ExitToMainMenu) || choice.empty()) return;
         for (int sortKey = 1; sortKey <= kFieldCount; ++sortKey) {
             if (IsItem(choice, items, sortKey)) {
                 SortRecords(p, sortKey);
