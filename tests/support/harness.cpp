@@ -57,6 +57,7 @@ int Harness::RunProgram() {
     try {
         RunTallybook(p);
     } catch (const ProgramEnded& end) {
+        machine.files.CloseAll();  // as main does
         return end.status;
     } catch (const ScriptExhausted&) {
         return -1;

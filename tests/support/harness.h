@@ -62,8 +62,8 @@ struct Harness {
         }
         return false;
     }
-    // Runs the whole program from its start-up (afresh at every call); the exit status, or -1
-    // when the script ran dry first.
+    // Runs the whole program from its start-up (afresh at every call) and closes the files as
+    // main does when it ends; the exit status, or -1 when the script ran dry first.
     int RunProgram();
 };
 

@@ -1,5 +1,7 @@
 #include "support/scripted_terminal.h"
 
+#include "machine/service_error.h"
+
 namespace tally::test {
 
 ScriptedTerminal& ScriptedTerminal::Key(const std::string& key) {
@@ -44,6 +46,10 @@ ScriptedTerminal& ScriptedTerminal::Wait(double seconds) {
 
 std::optional<InputEvent> ScriptedTerminal::ReadEvent(double timeoutSeconds, bool sleeping) {
     if (steps_.empty()) {
+        if (endSignal != 0 && !sleeping) {
+            Restore();
+            throw ProgramEnded{128 + endSignal};
+        }
         if (sleeping && timeoutSeconds >= 0) {
             clock_.Advance(timeoutSeconds);
             return std::nullopt;

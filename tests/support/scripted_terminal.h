@@ -1,6 +1,7 @@
 #pragma once
 // A terminal that plays a script of keys, mouse reports and pauses. A script that runs dry
-// while the program waits for the user ends the run with ScriptExhausted, so no test can hang.
+// while the program waits for the user ends the run with ScriptExhausted, so no test can hang;
+// or, with endSignal set, as that terminating signal ends it on the real terminal.
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,10 @@ class ScriptedTerminal : public Terminal {
     void Restore() override { ++restores; }
 
     bool mouseAvailable = false;
+    // A signal (SIGTERM, SIGHUP) that arrives once the script has run dry and the program waits
+    // for the user: the terminal is restored and ProgramEnded{128 + signal} thrown, as the real
+    // terminal's handler leaves a note and the next wait acts on it. 0 for none.
+    int endSignal = 0;
     int presents = 0, suspends = 0, resumes = 0, restores = 0;
 
   private:
