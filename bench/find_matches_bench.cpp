@@ -83,6 +83,7 @@ class StepTerminal : public Terminal {
         stepped_ = true;
         return InputEvent::Key(keys::kRight);
     }
+    bool ScreenCovered() override { return false; }
     bool MouseAvailable() override { return false; }
     void Suspend() override {}
     void Resume() override {}

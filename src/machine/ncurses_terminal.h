@@ -31,6 +31,7 @@ class NcursesTerminal : public Terminal {
     // signal (SIGINT, SIGTERM, SIGHUP) restores the terminal and throws ProgramEnded{128 +
     // signal}; a terminal that went away throws ProgramEnded{1}.
     std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
+    bool ScreenCovered() override { return noticeOnTerminal_; }
     bool MouseAvailable() override { return mouseAvailable_; }
     // Mouse reporting off and the terminal's own modes back; the last picture is left on its
     // normal screen, for the child to carry on below it.
