@@ -87,6 +87,7 @@ class StepTerminal : public Terminal {
     bool MouseAvailable() override { return false; }
     void Suspend() override {}
     void Resume() override {}
+    void LeavePictureOnExit() override {}
     void Restore() override {}
 
   private:

@@ -121,6 +121,8 @@ void Machine::RunCommandProcessor() {
 
 void Machine::EndProgram() {
     files.CloseAll();
+    terminal.Present(screen);
+    terminal.LeavePictureOnExit();
     throw ProgramEnded{0};
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "machine/input_decoder.h"
 #include "machine/screen.h"
@@ -39,6 +40,7 @@ class NcursesTerminal : public Terminal {
     // Input typed meanwhile is discarded, and the next Present repaints everything.
     void Resume() override;
     void Restore() override;
+    void LeavePictureOnExit() override { pictureAtExit_ = true; }
 
     // Bytes written to the terminal so far.
     std::uint64_t bytesSent() const { return bytesSent_; }
@@ -54,6 +56,9 @@ class NcursesTerminal : public Terminal {
     void DrawNotice();
     void FollowTerminalSize();
     void MouseReporting(bool on);
+    void CursorStyle(int mode);
+    void TerminalCursorStyle();
+    void SendToTerminal(std::string_view bytes);
     void StopForJobControl();
     void LendTerminal(bool leavePicture);
     void LeavePicture(const Screen& screen);
@@ -75,7 +80,10 @@ class NcursesTerminal : public Terminal {
     std::optional<Screen> shown_;
     bool shownOnTerminal_ = false;
     bool noticeOnTerminal_ = false;
-    int cursorMode_ = -1;  // the last curs_set, -1 unknown
+    int cursorMode_ = -1;        // the last curs_set, -1 unknown
+    bool styleChanged_ = false;  // the cursor's style set by the program, Se not yet sent
+    int top_ = 0, left_ = 0;     // where the screen's corner sits in a larger terminal
+    bool pictureAtExit_ = false;
 
     InputDecoder decoder_;
     std::chrono::steady_clock::time_point lastByte_{};

@@ -36,6 +36,9 @@ class Terminal {
     // Hands the terminal to a child process, and takes it back afterwards.
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
+    // The program ends normally: the last picture stays on the terminal when it is restored
+    // (the farewell, which on the PC stood on the one screen there was).
+    virtual void LeavePictureOnExit() = 0;
     // Leaves the terminal as it was found; safe to call more than once.
     virtual void Restore() = 0;
 };

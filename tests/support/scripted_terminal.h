@@ -42,10 +42,12 @@ class ScriptedTerminal : public Terminal {
     bool MouseAvailable() override { return mouseAvailable; }
     void Suspend() override { ++suspends; }
     void Resume() override { ++resumes; }
+    void LeavePictureOnExit() override { pictureLeft = true; }
     void Restore() override { ++restores; }
 
     bool mouseAvailable = false;
     int presents = 0, suspends = 0, resumes = 0, restores = 0;
+    bool pictureLeft = false;
 
   private:
     struct Step {
