@@ -190,6 +190,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     typeahead(-1);  // input is read here, not by ncurses: never cut an update short for it
     SetUpColors();
     SetUpGlyphs();
+    canHideCursor_ = HasString("civis");
 
     static const struct {
         const char* capability;
@@ -392,12 +393,18 @@ void NcursesTerminal::Present(const Screen& screen) {
         cursor.row >= 1 && cursor.row <= rows && cursor.column >= 1 && cursor.column <= kColumns;
     // Scan lines 7 to 8 are the ordinary underline cursor; a taller one is the block.
     const int mode = !cursor.visible || !onScreen ? 0 : cursor.startLine < 6 ? 2 : 1;
-    if (onScreen) move(top_ + cursor.row - 1, left_ + cursor.column - 1);
+    if (mode == 0 && !canHideCursor_) {
+        // A terminal that cannot hide its cursor (vt100) gets it out of the way, in the corner.
+        move(top_ + rows - 1, left_ + kColumns - 1);
+    } else if (onScreen) {
+        move(top_ + cursor.row - 1, left_ + cursor.column - 1);
+    }
     const bool moved =
         fresh || cursor.row != shown_->cursor().row || cursor.column != shown_->cursor().column;
     if (mode != 0 && (moved || mode != cursorMode_)) changed = true;
     // Hidden before the drawing, shown after it, so that it never flickers across the screen.
     if (mode == 0 && cursorMode_ != 0) {
+        if (!canHideCursor_) changed = true;  // the refresh parks it
         curs_set(0);
         cursorMode_ = 0;
     }
@@ -577,7 +584,9 @@ void NcursesTerminal::LendTerminal(bool leavePicture) {
     Meter meter(*this);
     MouseReporting(false);
     TerminalCursorStyle();
-    def_prog_mode();
+    // No def_prog_mode here: the program's modes are the ones set up at the start, and after a
+    // Ctrl-Z from a script the shell may already have put its own modes back on the terminal,
+    // which would then be taken for the program's when it is continued.
     endwin();
     suspended_ = true;
     if (leavePicture && shown_) LeavePicture(*shown_);

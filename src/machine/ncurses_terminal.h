@@ -80,7 +80,8 @@ class NcursesTerminal : public Terminal {
     std::optional<Screen> shown_;
     bool shownOnTerminal_ = false;
     bool noticeOnTerminal_ = false;
-    int cursorMode_ = -1;        // the last curs_set, -1 unknown
+    int cursorMode_ = -1;  // the last curs_set, -1 unknown
+    bool canHideCursor_ = false;
     bool styleChanged_ = false;  // the cursor's style set by the program, Se not yet sent
     int top_ = 0, left_ = 0;     // where the screen's corner sits in a larger terminal
     bool pictureAtExit_ = false;
