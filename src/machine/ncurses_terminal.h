@@ -25,12 +25,14 @@ class NcursesTerminal : public Terminal {
     NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
     // Sends only what changed since the last call. A terminal under 80 x 24 gets a notice
-    // instead; at exactly 24 rows the always blank row 25 is left out.
+    // instead; at exactly 24 rows the always blank row 25 is left out; a larger one shows the
+    // screen in its middle.
     void Present(const Screen& screen) override;
     // Sleeps in poll() until input, the timeout or a signal. A resize, and a Ctrl-Z once the
     // program is continued, repaint the screen and come back as a Resize event. A terminating
     // signal (SIGINT, SIGTERM, SIGHUP) restores the terminal and throws ProgramEnded{128 +
-    // signal}; a terminal that went away throws ProgramEnded{1}.
+    // signal}; a terminal that went away throws ProgramEnded{1}. Mouse positions count from
+    // the screen's corner, wherever it sits.
     std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
     bool ScreenCovered() override { return noticeOnTerminal_; }
     bool MouseAvailable() override { return mouseAvailable_; }
@@ -39,6 +41,7 @@ class NcursesTerminal : public Terminal {
     void Suspend() override;
     // Input typed meanwhile is discarded, and the next Present repaints everything.
     void Resume() override;
+    // After LeavePictureOnExit, the last picture stays on the normal screen as plain text.
     void Restore() override;
     void LeavePictureOnExit() override { pictureAtExit_ = true; }
 
