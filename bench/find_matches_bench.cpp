@@ -83,9 +83,11 @@ class StepTerminal : public Terminal {
         stepped_ = true;
         return InputEvent::Key(keys::kRight);
     }
+    bool ScreenCovered() override { return false; }
     bool MouseAvailable() override { return false; }
     void Suspend() override {}
     void Resume() override {}
+    void LeavePictureOnExit() override {}
     void Restore() override {}
 
   private:

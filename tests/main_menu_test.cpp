@@ -200,5 +200,17 @@ TEST(PromptCollectionName, ANameThatCannotBeOpenedIsAFailingService) {
     EXPECT_THROW(h.RunUntilDry([&] { PromptCollectionName(h.p); }), ServiceError);
 }
 
+TEST(Farewell, IsLeftOnTheTerminalAfterExitToDosOnly) {
+    Harness quit;
+    quit.script().Key("x").Key(keys::kEsc).Key(keys::kEnter);
+    EXPECT_EQ(quit.RunProgram(), 0);
+    EXPECT_TRUE(quit.terminal.pictureLeft);
+    // A failing service ends with its message on stderr, not a picture.
+    Harness failing;
+    failing.script().Key("x").Key(keys::kEnter).Type("nowhere/x").Key(keys::kEnter);
+    EXPECT_THROW(failing.RunProgram(), ServiceError);
+    EXPECT_FALSE(failing.terminal.pictureLeft);
+}
+
 }  // namespace
 }  // namespace tally::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/console.h"
+#include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
@@ -113,11 +114,22 @@ TEST_F(MenuFixture, HorizontalMotionAloneChangesNothing) {
     EXPECT_EQ(HighlightedRow(), 13);
 }
 
-TEST_F(MenuFixture, PointerOutsideTheMenuCountsAtTheNearestRow) {
+TEST_F(MenuFixture, MotionOutsideTheMenuMovesToTheNearestRowAClickThereChoosesNothing) {
     h.WithMouse();
-    h.script().MoveMouse(3, 5).Click(20, 70);
+    h.script().Click(3, 5).MoveMouse(20, 70).Click(20, 70);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(HighlightedRow(), 14);
+    h.script().Click(14, 49);  // the last column of the last item
     EXPECT_FALSE(Run());
     EXPECT_EQ(result, items[2].substr(0, 19));
+}
+
+TEST_F(MenuFixture, AClickJustOffTheItemRowsChoosesNothing) {
+    h.WithMouse();
+    // Above, below, left and right of the region: on the box's borders.
+    h.script().Click(11, 35).Click(15, 35).Click(13, 30).Click(13, 50).MoveMouse(13, 35);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(HighlightedRow(), 13);  // the clicks were not kept for later either
 }
 
 TEST_F(MenuFixture, RightClickCancels) {
@@ -135,6 +147,61 @@ TEST_F(MenuFixture, ClicksMadeBeforeTheMenuOpenedAreDiscarded) {
     h.script().Key(keys::kDown).Key(keys::kEnter);
     EXPECT_FALSE(Run());
     EXPECT_EQ(result, items[1]);
+}
+
+// Every menu of the program, reached from the keyboard, then clicked everywhere but on its items:
+// the corners of the screen, the box's title and separator rows, its borders and its shadow.
+TEST(MenuClicks, AClickOutsideAnyMenuChoosesNothing) {
+    const struct {
+        const char* title;
+        std::vector<std::string> keys;  // from the main menu
+        int top, left, bottom, right;   // the menu's region
+    } menus[] = {
+        {"Main Menu", {}, 11, 30, 15, 48},
+        {"Edit Collection", {keys::kEnter, "C", keys::kEnter}, 12, 31, 15, 49},
+        {"Search Collection",
+         {keys::kDown, keys::kDown, keys::kEnter, "C", keys::kEnter},
+         12,
+         31,
+         14,
+         49},
+        {"Sort Records by", {keys::kDown, keys::kEnter, "C", keys::kEnter}, 8, 30, 18, 49},
+        {"Delete Records",
+         {keys::kEnter, "C", keys::kEnter, keys::kDown, keys::kDown, keys::kEnter},
+         12,
+         31,
+         14,
+         49},
+        {"Other", {keys::kDown, keys::kDown, keys::kDown, keys::kEnter}, 12, 31, 15, 49},
+        {"Change Colors",
+         {keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kDown, keys::kEnter},
+         12,
+         31,
+         16,
+         49},
+        {"Quit Program?", {keys::kEsc}, 12, 31, 13, 49},
+    };
+    for (const auto& m : menus) {
+        Harness h;
+        WriteCollection("C", {MakeRecord("ONE"), MakeRecord("TWO")});
+        h.WithMouse();
+        h.script().Key("x").Keys(m.keys);
+        const std::pair<int, int> outside[] = {
+            {1, 1},
+            {25, 80},
+            {m.top - 1, m.left},         // the row above the first item
+            {m.bottom + 1, m.left},      // the bottom border
+            {m.top, m.left - 1},         // the left border
+            {m.bottom, m.right + 1},     // the right border
+            {m.bottom + 2, m.left + 2},  // the shadow
+        };
+        for (const auto& [row, column] : outside) h.script().Click(row, column);
+        EXPECT_EQ(h.RunProgram(), -1) << m.title;
+        EXPECT_NE(h.Row(m.top - 2).find(m.title), std::string::npos) << m.title;
+        // The clicks moved the highlight, as motion does, to the row nearest the last one.
+        EXPECT_EQ(h.At(m.bottom, m.left).bg, h.p.colors.highlightBg) << m.title;
+        EXPECT_EQ(h.At(m.bottom - 1, m.left).bg, h.p.colors.normalBg) << m.title;
+    }
 }
 
 }  // namespace

@@ -104,5 +104,21 @@ TEST_F(MouseFixture, AReportsPositionCountsBeforeItsButtonChange) {
     EXPECT_EQ(dx, 24);
 }
 
+TEST_F(MouseFixture, ReleasesAreWhereTheTerminalsPointerWasOutsideTheRanges) {
+    MouseSetXRange(mouse, 240, 384);
+    MouseSetYRange(mouse, 88, 104);
+    Click(2, 20, 0);
+    MousePoll(mouse);
+    EXPECT_EQ(mouse.mouseY, 104);  // the driver's pointer stays inside
+    MouseReleaseInfo(mouse, 0);
+    EXPECT_EQ(mouse.mouseReleases, 1);
+    EXPECT_EQ(mouse.mouseReleaseX, 16);
+    EXPECT_EQ(mouse.mouseReleaseY, 160);
+    driver.Feed({-3, -1, Kind::Release, 1});  // left of and above a centred screen
+    MouseReleaseInfo(mouse, 1);
+    EXPECT_EQ(mouse.mouseReleaseX, -24);
+    EXPECT_EQ(mouse.mouseReleaseY, -8);
+}
+
 }  // namespace
 }  // namespace tally

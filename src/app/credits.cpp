@@ -18,6 +18,7 @@ void PrintCentred(Kit& k, int row, const std::string& text) {
 void ShowCredits(Kit& k) {
     SetNormalColors(k);
     ClearScreen(k);
+    HideCursor(k);  // from the first screen on, no cursor where nothing is typed
     DrawBox(k, 10, 29, 15, 55, 1);
     PrintCentred(k, 13, "Your software, counted");
     PrintCentred(k, 14, "Press any key");

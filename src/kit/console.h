@@ -15,10 +15,18 @@ inline void ConsoleReset(Kit& k) {
 inline void SetColors(Kit& k, int fg, int bg) {
     k.machine.screen.SetColors(static_cast<std::int16_t>(fg), static_cast<std::int16_t>(bg));
 }
+// The scheme's colours, which also tell the screen which colours are normal and which the
+// highlight, for a terminal that has no colours to show them with.
+inline void SetSchemeRoles(Kit& k) {
+    k.machine.screen.SetColorRoles(
+        {k.colors.normalFg, k.colors.normalBg, k.colors.highlightFg, k.colors.highlightBg});
+}
 inline void SetNormalColors(Kit& k) {
+    SetSchemeRoles(k);
     k.machine.screen.SetColors(k.colors.normalFg, k.colors.normalBg);
 }
 inline void SetHighlightColors(Kit& k) {
+    SetSchemeRoles(k);
     k.machine.screen.SetColors(k.colors.highlightFg, k.colors.highlightBg);
 }
 inline void Locate(Kit& k, int row, int column, std::optional<int> cursorVisible = std::nullopt,

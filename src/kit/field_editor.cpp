@@ -14,6 +14,7 @@ std::string EditField(Kit& k, const std::string& initial, int row, int column, i
     int c = column + length();
     k.lastKey = "";
 
+    // The cursor shows only while a field is edited: HideCursor on every way out.
     auto placeCursor = [&] { Locate(k, row, c, 1, cursorStart, cursorStop); };
     auto paint = [&] {
         Locate(k, row, column);
@@ -38,6 +39,7 @@ std::string EditField(Kit& k, const std::string& initial, int row, int column, i
         const auto code = static_cast<unsigned char>(key[0]);
         const int at = c - column;  // characters left of the cursor
         if (key == keys::kEnter) {
+            HideCursor(k);
             return text;
         } else if (key.size() == 1 && code >= 32 && length() < width) {
             text.insert(static_cast<std::size_t>(at), 1, key[0]);
@@ -68,6 +70,7 @@ std::string EditField(Kit& k, const std::string& initial, int row, int column, i
             placeCursor();
         } else if (key == keys::kEsc || key == keys::kUp || key == keys::kDown) {
             k.lastKey = key;
+            HideCursor(k);
             return text;
         }
     }

@@ -60,9 +60,14 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
             }
             MouseReleaseInfo(k.mouse, 0);
             const int leftReleases = k.mouse.mouseReleases;
+            const int releaseX = k.mouse.mouseReleaseX, releaseY = k.mouse.mouseReleaseY;
             MousePoll(k.mouse);
             const int pointerRow = static_cast<int>(RoundHalfEven((k.mouse.mouseY + 8) / 8.0));
-            if (leftReleases > 0) {
+            // The PC driver kept the pointer on the menu; a terminal's pointer goes anywhere, and
+            // a click off the item rows (a stray one, or one to focus the window) chooses nothing.
+            const bool onItems = releaseY >= Units(top - 1) && releaseY < Units(bottom) &&
+                                 releaseX >= Units(left - 1) && releaseX < Units(right);
+            if (leftReleases > 0 && onItems) {
                 result = itemAt(pointerRow - top + 1);
                 break;
             }

@@ -41,6 +41,8 @@ bool Machine::WaitForInput(double timeoutSeconds, bool sleeping) {
     terminal.Present(screen);
     std::optional<InputEvent> event = terminal.ReadEvent(timeoutSeconds, sleeping);
     if (!event) return false;
+    // Keys and clicks behind the notice of a too small terminal are read and dropped.
+    if (event->type != InputEvent::Type::Resize && terminal.ScreenCovered()) return true;
     switch (event->type) {
         case InputEvent::Type::Key:
             pendingKeys_.push_back(event->key);
@@ -119,6 +121,8 @@ void Machine::RunCommandProcessor() {
 
 void Machine::EndProgram() {
     files.CloseAll();
+    terminal.Present(screen);
+    terminal.LeavePictureOnExit();
     throw ProgramEnded{0};
 }
 

@@ -24,6 +24,7 @@
 
 #include "machine/cp437.h"
 #include "machine/key_codes.h"
+#include "machine/monochrome.h"
 #include "machine/service_error.h"
 
 namespace tally {
@@ -47,6 +48,7 @@ constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gStopRequested = 0;
+volatile std::sig_atomic_t gContinued = 0;
 
 void OnEndSignal(int signal) {
     gEndSignal = signal;
@@ -57,8 +59,11 @@ void OnResize(int) {
 void OnStop(int) {
     gStopRequested = 1;
 }
+void OnContinue(int) {
+    gContinued = 1;
+}
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction gPreviousActions[std::size(kHandledSignals)];
 
 void Install(int signal, void (*handler)(int)) {
@@ -91,7 +96,8 @@ const cchar_t* LineDrawing(std::uint8_t code) {
         case 188: case 189: case 190: case 217: return WACS_LRCORNER;
         case 192: case 200: case 211: case 212: return WACS_LLCORNER;
         case 201: case 213: case 214: case 218: return WACS_ULCORNER;
-        case 176: case 177: case 178: return WACS_CKBOARD;
+        case 177: case 178: return WACS_CKBOARD;
+        case 176: return WACS_BOARD;  // a blank where the terminal has no board (SetUpGlyphs)
         case 219: case 220: case 221: case 222: case 223: return WACS_BLOCK;
         case 24: return WACS_UARROW;
         case 25: return WACS_DARROW;
@@ -112,6 +118,16 @@ const cchar_t* LineDrawing(std::uint8_t code) {
 bool HasString(const char* capability) {
     const char* value = tigetstr(capability);
     return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+// Whether the terminal's alternate character set has that VT100 character (its acsc pairs).
+bool HasAlternateChar(char vt100) {
+    if (!HasString("acsc")) return false;
+    const std::string_view pairs = tigetstr("acsc");
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        if (pairs[i] == vt100) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -143,6 +159,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     typeahead(-1);  // input is read here, not by ncurses: never cut an update short for it
     SetUpColors();
     SetUpGlyphs();
+    canHideCursor_ = HasString("civis");
 
     static const struct {
         const char* capability;
@@ -178,7 +195,10 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
         // A signal ignored from the start (nohup, a background job) stays ignored.
         if (gPreviousActions[i].sa_handler == SIG_IGN) continue;
         const int signal = kHandledSignals[i];
-        Install(signal, signal == SIGWINCH ? OnResize : signal == SIGTSTP ? OnStop : OnEndSignal);
+        Install(signal, signal == SIGWINCH  ? OnResize
+                        : signal == SIGTSTP ? OnStop
+                        : signal == SIGCONT ? OnContinue
+                                            : OnEndSignal);
     }
 }
 
@@ -192,6 +212,8 @@ NcursesTerminal::~NcursesTerminal() {
 
 void NcursesTerminal::SetUpColors() {
     colorMode_ = ColorMode::Mono;
+    const char* noColor = std::getenv("NO_COLOR");
+    if (noColor != nullptr && *noColor != '\0') return;
     if (!has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) return;
     // Pair 0 painted white on black, not in the terminal's own default colours.
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
@@ -241,6 +263,13 @@ void NcursesTerminal::SetUpGlyphs() {
                 glyphs_[code] = static_cast<char32_t>(text[0]);
                 alternate_[code] = (attrs & A_ALTCHARSET) != 0;
             }
+            // The light shade of the shadows must not look like the medium one of the
+            // background: a terminal without a board of its own (ncurses would send '#')
+            // shows a blank there.
+            if (code == 176 && !HasAlternateChar('h')) {
+                glyphs_[code] = U' ';
+                alternate_[code] = false;
+            }
         }
     }
 }
@@ -263,17 +292,19 @@ void NcursesTerminal::DrawRow(const Screen& screen, int row) {
                 pair = PairFor(fg & 7, bg);
                 if (fg >= 8) attrs |= A_BOLD;
                 break;
-            case ColorMode::Mono:
-                if (fg >= 8) attrs |= A_BOLD;
-                if (bg != 0) attrs |= A_REVERSE;
-                if (fg == bg) code = ' ';
+            case ColorMode::Mono: {
+                const MonochromeLook look = LookWithoutColors(cell, screen.colorRoles());
+                if (look.bold) attrs |= A_BOLD;
+                if (look.reverse) attrs |= A_REVERSE;
+                if (look.blank) code = ' ';
                 break;
+            }
         }
         if (alternate_[code]) attrs |= A_ALTCHARSET;
         const wchar_t text[2] = {static_cast<wchar_t>(glyphs_[code]), L'\0'};
         setcchar(&line[column], text, attrs, pair, nullptr);
     }
-    mvadd_wchnstr(row - 1, 0, line, kColumns);
+    mvadd_wchnstr(top_ + row - 1, left_, line, kColumns);
 }
 
 void NcursesTerminal::DrawNotice() {
@@ -300,11 +331,18 @@ void NcursesTerminal::Present(const Screen& screen) {
         shownOnTerminal_ = false;
         return;
     }
-    const bool fresh = !shownOnTerminal_ || noticeOnTerminal_;
-    if (fresh) erase();  // also blanks what lies beyond 80 x 25 on a larger terminal
-    noticeOnTerminal_ = false;
-    // At 24 rows the last row, which the program always leaves blank, is not shown.
+    // A larger terminal shows the screen in its middle; at 24 rows the last row, which the
+    // program always leaves blank, is not shown.
     const int rows = std::min(kRows, LINES);
+    const int top = (LINES - rows) / 2, left = (COLS - kColumns) / 2;
+    bool fresh = !shownOnTerminal_ || noticeOnTerminal_ || top != top_ || left != left_;
+    // Without colours the roles decide how every cell looks.
+    if (!fresh && colorMode_ == ColorMode::Mono)
+        fresh = screen.colorRoles() != shown_->colorRoles();
+    top_ = top;
+    left_ = left;
+    if (fresh) erase();  // also blanks what lies around 80 x 25 on a larger terminal
+    noticeOnTerminal_ = false;
     bool changed = fresh;
     for (int row = 1; row <= rows; ++row) {
         bool same = !fresh;
@@ -322,12 +360,18 @@ void NcursesTerminal::Present(const Screen& screen) {
         cursor.row >= 1 && cursor.row <= rows && cursor.column >= 1 && cursor.column <= kColumns;
     // Scan lines 7 to 8 are the ordinary underline cursor; a taller one is the block.
     const int mode = !cursor.visible || !onScreen ? 0 : cursor.startLine < 6 ? 2 : 1;
-    if (onScreen) move(cursor.row - 1, cursor.column - 1);
+    if (mode == 0 && !canHideCursor_) {
+        // A terminal that cannot hide its cursor (vt100) gets it out of the way, in the corner.
+        move(top_ + rows - 1, left_ + kColumns - 1);
+    } else if (onScreen) {
+        move(top_ + cursor.row - 1, left_ + cursor.column - 1);
+    }
     const bool moved =
         fresh || cursor.row != shown_->cursor().row || cursor.column != shown_->cursor().column;
     if (mode != 0 && (moved || mode != cursorMode_)) changed = true;
     // Hidden before the drawing, shown after it, so that it never flickers across the screen.
     if (mode == 0 && cursorMode_ != 0) {
+        if (!canHideCursor_) changed = true;  // the refresh parks it
         curs_set(0);
         cursorMode_ = 0;
     }
@@ -335,9 +379,38 @@ void NcursesTerminal::Present(const Screen& screen) {
     if (mode != 0 && mode != cursorMode_) {
         if (curs_set(mode) == ERR && mode == 2) curs_set(1);
         cursorMode_ = mode;
+        CursorStyle(mode);
     }
     shown_ = screen;
     shownOnTerminal_ = true;
+}
+
+// The PC's cursor is an underline (or a block, for a tall one), blinking; a terminal that says
+// how to set its cursor's style (terminfo's Ss) gets that instead of its own. Sent after
+// curs_set, whose cnorm may change the blinking.
+void NcursesTerminal::CursorStyle(int mode) {
+    if (!HasString("Ss")) return;
+    const char* style = tiparm(tigetstr("Ss"), mode == 2 ? 1 : 3);
+    if (style != nullptr) SendToTerminal(style);
+    styleChanged_ = true;
+}
+
+// The terminal's own cursor style back, for a child process or the shell after the program.
+void NcursesTerminal::TerminalCursorStyle() {
+    if (!styleChanged_) return;
+    if (HasString("Se")) SendToTerminal(tigetstr("Se"));
+    styleChanged_ = false;
+}
+
+void NcursesTerminal::SendToTerminal(std::string_view bytes) {
+    // Straight to the terminal: ncurses holds nothing back between its updates, while putp
+    // would leave the bytes in stdout's buffer until some later flush.
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 void NcursesTerminal::FollowTerminalSize() {
@@ -354,15 +427,7 @@ void NcursesTerminal::FollowTerminalSize() {
 
 void NcursesTerminal::MouseReporting(bool on) {
     if (!mouseAvailable_ || on == mouseOn_) return;
-    // Straight to the terminal: ncurses holds nothing back between its updates, while putp
-    // would leave the bytes in stdout's buffer until some later flush.
-    std::string_view bytes = on ? kMouseOn : kMouseOff;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    SendToTerminal(on ? kMouseOn : kMouseOff);
     mouseOn_ = on;
 }
 
@@ -403,6 +468,11 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
         }
         if (std::optional<InputEvent> event = decoder_.Next()) {
             unblock();
+            if (event->type == InputEvent::Type::Mouse) {
+                // Positions count from the screen's corner, wherever it sits in the terminal.
+                event->mouse.column -= left_;
+                event->mouse.row -= top_;
+            }
             return event;
         }
         const auto now = SteadyClock::now();
@@ -448,15 +518,23 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
     }
 }
 
+// The whole process group stops, as full-screen programs do it: started from a script
+// (sh -c 'tallybook; ...'), the shell that waits for the program must stop with it, or the job
+// control shell would see a job that runs while the program sleeps, and never continue it.
 void NcursesTerminal::StopForJobControl() {
+    gContinued = 0;
+    // If the shell took the terminal back before it was restored, restoring it stopped the
+    // group already (SIGTTOU), and fg has continued it: no second stop.
     LendTerminal(false);
-    struct sigaction standard {
-    }, ours{};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(SIGTSTP, &standard, &ours);
-    std::raise(SIGTSTP);  // stops here until the shell continues the program
-    sigaction(SIGTSTP, &ours, nullptr);
+    if (gContinued == 0) {
+        struct sigaction standard {
+        }, ours{};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        sigaction(SIGTSTP, &standard, &ours);
+        ::kill(0, SIGTSTP);  // stops here until the shell continues the group
+        sigaction(SIGTSTP, &ours, nullptr);
+    }
     Resume();
     if (shown_) {
         const Screen again = *shown_;
@@ -471,7 +549,10 @@ void NcursesTerminal::Suspend() {
 void NcursesTerminal::LendTerminal(bool leavePicture) {
     if (!active_ || suspended_) return;
     MouseReporting(false);
-    def_prog_mode();
+    TerminalCursorStyle();
+    // No def_prog_mode here: the program's modes are the ones set up at the start, and after a
+    // Ctrl-Z from a script the shell may already have put its own modes back on the terminal,
+    // which would then be taken for the program's when it is continued.
     endwin();
     suspended_ = true;
     if (leavePicture && shown_) LeavePicture(*shown_);
@@ -543,7 +624,10 @@ void NcursesTerminal::Restore() {
     if (!active_) return;
     if (!suspended_) {
         MouseReporting(false);
+        TerminalCursorStyle();
         endwin();
+        // A normal end leaves its farewell on the normal screen, above the shell's prompt.
+        if (pictureAtExit_ && shown_) LeavePicture(*shown_);
     }
     active_ = false;
     suspended_ = false;

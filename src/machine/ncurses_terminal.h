@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "machine/input_decoder.h"
 #include "machine/screen.h"
@@ -23,20 +24,25 @@ class NcursesTerminal : public Terminal {
     NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
     // Sends only what changed since the last call. A terminal under 80 x 24 gets a notice
-    // instead; at exactly 24 rows the always blank row 25 is left out.
+    // instead; at exactly 24 rows the always blank row 25 is left out; a larger one shows the
+    // screen in its middle.
     void Present(const Screen& screen) override;
     // Sleeps in poll() until input, the timeout or a signal. A resize, and a Ctrl-Z once the
     // program is continued, repaint the screen and come back as a Resize event. A terminating
     // signal (SIGINT, SIGTERM, SIGHUP) restores the terminal and throws ProgramEnded{128 +
-    // signal}; a terminal that went away throws ProgramEnded{1}.
+    // signal}; a terminal that went away throws ProgramEnded{1}. Mouse positions count from
+    // the screen's corner, wherever it sits.
     std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
+    bool ScreenCovered() override { return noticeOnTerminal_; }
     bool MouseAvailable() override { return mouseAvailable_; }
     // Mouse reporting off and the terminal's own modes back; the last picture is left on its
     // normal screen, for the child to carry on below it.
     void Suspend() override;
     // Input typed meanwhile is discarded, and the next Present repaints everything.
     void Resume() override;
+    // After LeavePictureOnExit, the last picture stays on the normal screen as plain text.
     void Restore() override;
+    void LeavePictureOnExit() override { pictureAtExit_ = true; }
 
   private:
     enum class ColorMode { Mono, Eight, Sixteen };
@@ -48,6 +54,9 @@ class NcursesTerminal : public Terminal {
     void DrawNotice();
     void FollowTerminalSize();
     void MouseReporting(bool on);
+    void CursorStyle(int mode);
+    void TerminalCursorStyle();
+    void SendToTerminal(std::string_view bytes);
     void StopForJobControl();
     void LendTerminal(bool leavePicture);
     void LeavePicture(const Screen& screen);
@@ -69,6 +78,10 @@ class NcursesTerminal : public Terminal {
     bool shownOnTerminal_ = false;
     bool noticeOnTerminal_ = false;
     int cursorMode_ = -1;  // the last curs_set, -1 unknown
+    bool canHideCursor_ = false;
+    bool styleChanged_ = false;  // the cursor's style set by the program, Se not yet sent
+    int top_ = 0, left_ = 0;     // where the screen's corner sits in a larger terminal
+    bool pictureAtExit_ = false;
 
     InputDecoder decoder_;
     std::chrono::steady_clock::time_point lastByte_{};

@@ -20,6 +20,16 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// The colours of the program's normal and of its highlighted text (menu bar, name field, the
+// field being edited), so that a terminal without colours can still show them apart.
+struct ColorRoles {
+    std::int16_t normalFg = 7;
+    std::int16_t normalBg = 0;
+    std::int16_t highlightFg = 0;
+    std::int16_t highlightBg = 7;
+    bool operator==(const ColorRoles&) const = default;
+};
+
 struct Cursor {
     int row = 1;
     int column = 1;
@@ -39,11 +49,13 @@ class Screen {
                 std::optional<int> stopLine = std::nullopt);
     void PrintText(const std::string& text, Ending ending);
     void ClearScreen();
+    void SetColorRoles(const ColorRoles& roles) { roles_ = roles; }
 
     const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
     const Cursor& cursor() const { return cursor_; }
     std::int16_t fg() const { return fg_; }
     std::int16_t bg() const { return bg_; }
+    const ColorRoles& colorRoles() const { return roles_; }
 
     // Row r (from 1) as UTF-8 glyphs, for tests and diagnostics.
     std::string RowText(int row) const;
@@ -60,6 +72,7 @@ class Screen {
     Cursor cursor_;
     std::int16_t fg_ = 7;
     std::int16_t bg_ = 0;
+    ColorRoles roles_;
     std::uint64_t generation_ = 0;
 };
 

@@ -28,11 +28,17 @@ class Terminal {
     // The next input event, waiting at most timeoutSeconds (negative: no limit). `sleeping` says
     // the program is in a timed pause rather than waiting for the user.
     virtual std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) = 0;
+    // Whether a notice covers the screen, the terminal being too small to show it: what the
+    // user types or clicks meanwhile is meant for nothing they can see.
+    virtual bool ScreenCovered() = 0;
     // Whether this terminal can report the mouse.
     virtual bool MouseAvailable() = 0;
     // Hands the terminal to a child process, and takes it back afterwards.
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
+    // The program ends normally: the last picture stays on the terminal when it is restored
+    // (the farewell, which on the PC stood on the one screen there was).
+    virtual void LeavePictureOnExit() = 0;
     // Leaves the terminal as it was found; safe to call more than once.
     virtual void Restore() = 0;
 };

@@ -48,7 +48,10 @@ void MouseClearClicks(Mouse& mouse) {
 }
 
 void MouseReleaseInfo(Mouse& mouse, std::int16_t button) {
-    mouse.mouseReleases = Issue(mouse, 6, button, 0, 0).bx;
+    const Registers r = Issue(mouse, 6, button, 0, 0);
+    mouse.mouseReleases = r.bx;
+    mouse.mouseReleaseX = r.cx;
+    mouse.mouseReleaseY = r.dx;
 }
 
 void MousePoll(Mouse& mouse) {

@@ -12,6 +12,10 @@ struct Mouse {
     MouseDriver& driver;
     std::int16_t mousePresent = 0;
     std::int16_t mouseReleases = 0;
+    // Where the queried button was last released, in driver units: in a terminal this can lie
+    // outside the ranges the driver keeps its pointer in.
+    std::int16_t mouseReleaseX = 0;
+    std::int16_t mouseReleaseY = 0;
     std::int16_t mouseY = 0;
     std::int16_t mouseMotionY = 0;
 };

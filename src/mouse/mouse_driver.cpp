@@ -11,8 +11,8 @@ std::int16_t Narrow(int value) {
 }  // namespace
 
 void MouseDriver::ResetState() {
-    x_ = 320;
-    y_ = 96;
+    x_ = terminalX_ = 320;
+    y_ = terminalY_ = 96;
     minX_ = 0;
     maxX_ = 632;
     minY_ = 0;
@@ -33,20 +33,22 @@ void MouseDriver::MoveTo(int x, int y) {
 
 void MouseDriver::Feed(const MouseReport& report) {
     if (!installed_) return;
-    MoveTo(report.column * 8, report.row * 8);
+    terminalX_ = report.column * 8;
+    terminalY_ = report.row * 8;
+    MoveTo(terminalX_, terminalY_);
     if (report.kind == MouseReport::Kind::Motion) return;
     if (report.button < 0 || report.button > 2) return;
     ButtonCounts& counts = buttons_[static_cast<std::size_t>(report.button)];
     int bit = 1 << report.button;
     if (report.kind == MouseReport::Kind::Press) {
         ++counts.presses;
-        counts.pressX = x_;
-        counts.pressY = y_;
+        counts.pressX = terminalX_;
+        counts.pressY = terminalY_;
         buttonsDown_ |= bit;
     } else {
         ++counts.releases;
-        counts.releaseX = x_;
-        counts.releaseY = y_;
+        counts.releaseX = terminalX_;
+        counts.releaseY = terminalY_;
         buttonsDown_ &= ~bit;
     }
 }

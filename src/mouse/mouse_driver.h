@@ -14,7 +14,10 @@ class MouseDriver {
     void SetInstalled(bool installed) { installed_ = installed; }
     bool installed() const { return installed_; }
 
-    // A report from the terminal: its position is taken before its button change.
+    // A report from the terminal: its position is taken before its button change. The
+    // driver's pointer stays inside the ranges; the terminal's own pointer goes anywhere, and
+    // presses and releases are recorded where it was, so that a caller can tell a click outside
+    // its region (on the PC the two were always the same).
     void Feed(const MouseReport& report);
 
     // One driver function: AX selects it; the answers come back in the four registers.
@@ -33,6 +36,7 @@ class MouseDriver {
 
     bool installed_ = false;
     int x_ = 320, y_ = 96;
+    int terminalX_ = 320, terminalY_ = 96;  // the terminal's pointer, not held in the ranges
     int minX_ = 0, maxX_ = 632, minY_ = 0, maxY_ = 192;
     int motionX_ = 0, motionY_ = 0;
     int buttonsDown_ = 0;

@@ -24,10 +24,17 @@ keys Escape Enter
 [ "$(exit_status)" = 0 ] || fail "80 x 24: exit status"
 passed=$((passed + 1))
 
-# Too small: a notice, then the real screen once the terminal grows.
+# Too small: a notice, keys and clicks behind it reach nothing, then the real screen once the
+# terminal grows, just as it was.
 start 60 20 TERM=xterm-256color
 wait_for "80 x 24"
+keys x Escape Enter
+keys -l $'\e[<0;35;12M\e[<0;35;12m'
+sleep 0.3
 T resize-window -t app -x 80 -y 25
+wait_for "Press any key"
+sleep 0.3
+screen | grep -qF "Press any key" || fail "small terminal: the keys behind the notice passed the credits"
 past_credits
 keys Escape Enter
 [ "$(exit_status)" = 0 ] || fail "small terminal: exit status"

@@ -5,7 +5,7 @@
 namespace tally::test {
 
 ScriptedTerminal& ScriptedTerminal::Key(const std::string& key) {
-    steps_.push_back(Step{false, 0, InputEvent::Key(key)});
+    steps_.push_back(Step{false, -1, 0, InputEvent::Key(key)});
     return *this;
 }
 
@@ -26,7 +26,7 @@ ScriptedTerminal& ScriptedTerminal::Keys(const std::vector<std::string>& entries
 }
 
 ScriptedTerminal& ScriptedTerminal::Mouse(MouseReport report) {
-    steps_.push_back(Step{false, 0, InputEvent::Mouse(report)});
+    steps_.push_back(Step{false, -1, 0, InputEvent::Mouse(report)});
     return *this;
 }
 
@@ -39,8 +39,18 @@ ScriptedTerminal& ScriptedTerminal::MoveMouse(int row, int column) {
     return Mouse({column - 1, row - 1, MouseReport::Kind::Motion, -1});
 }
 
+ScriptedTerminal& ScriptedTerminal::TooSmall() {
+    steps_.push_back(Step{false, 1, 0, InputEvent{InputEvent::Type::Resize, {}, {}}});
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::LargeEnough() {
+    steps_.push_back(Step{false, 0, 0, InputEvent{InputEvent::Type::Resize, {}, {}}});
+    return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::Wait(double seconds) {
-    steps_.push_back(Step{true, seconds, {}});
+    steps_.push_back(Step{true, -1, seconds, {}});
     return *this;
 }
 
@@ -68,6 +78,7 @@ std::optional<InputEvent> ScriptedTerminal::ReadEvent(double timeoutSeconds, boo
         return std::nullopt;
     }
     InputEvent event = step.event;
+    if (step.cover >= 0) covered_ = step.cover == 1;
     steps_.pop_front();
     return event;
 }

@@ -29,15 +29,21 @@ class ScriptedTerminal : public Terminal {
     ScriptedTerminal& Mouse(MouseReport report);
     ScriptedTerminal& Click(int row, int column, int button = 0);  // rows and columns from 1
     ScriptedTerminal& MoveMouse(int row, int column);
+    // The terminal becomes too small, so that a notice covers the screen, or large enough
+    // again; each comes to the program as a resize.
+    ScriptedTerminal& TooSmall();
+    ScriptedTerminal& LargeEnough();
     // Time passes with no input.
     ScriptedTerminal& Wait(double seconds);
     bool Empty() const { return steps_.empty(); }
 
     void Present(const Screen&) override { ++presents; }
     std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
+    bool ScreenCovered() override { return covered_; }
     bool MouseAvailable() override { return mouseAvailable; }
     void Suspend() override { ++suspends; }
     void Resume() override { ++resumes; }
+    void LeavePictureOnExit() override { pictureLeft = true; }
     void Restore() override { ++restores; }
 
     bool mouseAvailable = false;
@@ -46,15 +52,18 @@ class ScriptedTerminal : public Terminal {
     // terminal's handler leaves a note and the next wait acts on it. 0 for none.
     int endSignal = 0;
     int presents = 0, suspends = 0, resumes = 0, restores = 0;
+    bool pictureLeft = false;
 
   private:
     struct Step {
         bool isWait = false;
+        int cover = -1;  // a resize: 1 too small, 0 large enough
         double seconds = 0;
         InputEvent event;
     };
     TestClock& clock_;
     std::deque<Step> steps_;
+    bool covered_ = false;
 };
 
 }  // namespace tally::test
