@@ -53,8 +53,8 @@ TEST_F(ChangeRecordTest, PromptScreen) {
     EXPECT_EQ(h.Cells(6, 3, 40), "║" + PadTo("          Change Record", 34) + "║░░");
     EXPECT_EQ(h.Cells(8, 3, 40), "║" + PadTo(" Number of Record to Change:", 34) + "║░░");
     EXPECT_EQ(h.At(8, 33).bg, h.p.colors.highlightBg);
-    EXPECT_EQ(h.At(8, 36).bg, h.p.colors.highlightBg);
-    EXPECT_EQ(h.At(8, 37).bg, h.p.colors.normalBg);
+    EXPECT_EQ(h.At(8, 37).bg, h.p.colors.highlightBg);  // five digits: every 16-bit number
+    EXPECT_EQ(h.Cells(8, 38, 38), "║");
     EXPECT_EQ(cursor().row, 8);
     EXPECT_EQ(cursor().column, 33);
 }

@@ -36,7 +36,7 @@ void ChangeRecord(Program& p) {
         PrintAt(p, 6, 14, "Change Record");
         PrintAt(p, 8, 5, "Number of Record to Change: ");
         for (;;) {
-            numberText = EditField(p, numberText, 8, 33, 4);
+            numberText = EditField(p, numberText, 8, 33, 5);
             SetNormalColors(p);
             if (!p.lastKey.empty()) return;
             // A number only counts when it has a 16-bit form, like every record number typed.
