@@ -165,7 +165,7 @@ TEST_F(ChangeRecordTest, EnterOnEveryFieldWritesTheRecordBackAsShown) {
     ASSERT_EQ(records.size(), 3u);
     CollectionRecord expected = lead;
     SetFieldText(expected, 1, "Lead");  // leading spaces are not offered
-    expected.price = 1.234568f;         // read back from its seven-digit display form
+    // The price's text was not changed, so it keeps every digit, not its seven-digit display form.
     EXPECT_EQ(records[1], expected);
     EXPECT_EQ(records[0], MakeRecord("A"));
     EXPECT_EQ(records[2], MakeRecord("C"));
@@ -191,7 +191,7 @@ TEST_F(ChangeRecordTest, NumbersLongerThanTheirFieldAreOfferedWhole) {
     EXPECT_TRUE(Run());
     const auto records = ReadCollection("C");
     EXPECT_EQ(records[0].inventoryNo, -10000);
-    EXPECT_EQ(records[0].price, 12345680.0f);
+    EXPECT_EQ(records[0].price, 12345678.0f);  // passed through: not its display form
 }
 
 TEST_F(ChangeRecordTest, ANegativeNumberShowsOneMinusWhileItIsEdited) {

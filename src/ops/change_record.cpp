@@ -63,7 +63,11 @@ void ChangeRecord(Program& p) {
                 PrintAt(p, f.row, f.column - 1, " ", Ending::Stay);
             }
             const std::string text = EditField(p, initial, f.row, f.column, f.width);
-            const bool stored = StoreField(p.workRecord, field, text);
+            // A number whose text is still the one shown keeps its stored bytes: its display form
+            // need not read back as the same value (a price that is not a number shows "NaN").
+            const bool unchanged = (field == kInventoryField || field == kPriceField) &&
+                                   text == InitialText(p.workRecord, field);
+            const bool stored = unchanged || StoreField(p.workRecord, field, text);
             SetNormalColors(p);
             PrintAt(p, f.row, f.column,
                     text + RepeatChar(f.width - static_cast<int>(text.size()), ' '));
