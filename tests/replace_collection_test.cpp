@@ -221,6 +221,21 @@ TEST(ReplaceCollection, TwoReplacesAtOnceInOneDirectoryNeverMeet) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"C", "C.BAK", "D", "D.BAK"}));
 }
 
+// A reader takes no lock: whenever it opens the collection, it reads one version whole.
+TEST(ReplaceCollection, AReaderSeesOneWholeVersion) {
+    TempDir dir;
+    WriteBytes("C", B("old records"));
+    FileTable reader;
+    reader.OpenRandom("C", 1, 1);
+    ReplaceCollection("C", Writes("new"));
+    std::string seen(11, '?');
+    reader.GetRecords(1, 1, 11, seen.data());
+    EXPECT_EQ(seen, "old records");  // opened before: the old version, all of it
+    FileTable later;
+    later.OpenRandom("C", 1, 1);
+    EXPECT_EQ(later.FileLength(1), 3);  // opened after: the new one
+}
+
 TEST(RestoreCollection, PutsTheBackupBackAndKeepsTheCurrentVersionAsTheBackup) {
     TempDir dir;
     fs::create_directory("DATA");
