@@ -2,7 +2,7 @@
 # Installs the Debian packages Tallybook builds and tests with, when any is missing.
 set -euo pipefail
 needed=(cmake ninja-build g++ make libncurses-dev googletest libgtest-dev libgmock-dev
-        libbenchmark-dev tmux locales python3 procps)
+        libbenchmark-dev tmux locales python3 procps strace)
 # scripts/fuzz.sh asks for clang and libFuzzer as well.
 [ "${1:-}" != fuzz ] || needed+=(clang libclang-rt-14-dev)
 missing=()

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct AccessCase {
     ColorScheme scheme;      // as the start-up takes it
     std::string writeError;  // of Change Colors, "" when the write goes through
 };
+
+void PrintTo(const AccessCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ColorFileAccess : public ::testing::TestWithParam<AccessCase> {
   protected:

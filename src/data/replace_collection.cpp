@@ -1,6 +1,7 @@
 #include "data/replace_collection.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,19 @@ void ReplaceCollection(const std::string& path, const std::function<void(int fd)
 
 void RestoreCollection(const std::string& path) {
     const std::string backup = path + ".BAK";
+    // Where the file system can swap two names in one step, the backup and the current version
+    // trade places, and at no moment is either of them anywhere but under one of the two names.
+    const std::string target = ResolvedCollectionPath(path);
+    struct stat current {}, kept {};
+    if (::lstat(backup.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+        ::stat(target.c_str(), &current) == 0 && S_ISREG(current.st_mode) &&
+        ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, backup.c_str(), RENAME_EXCHANGE) == 0) {
+        SyncDirectory(target, path);
+        if (DirectoryPart(backup) != DirectoryPart(target)) SyncDirectory(backup, backup);
+        return;
+    }
+    // Elsewhere (another file system, or none that swaps) the backup is copied into a new file
+    // that is put in place as any new version is.
     const Descriptor in{::open(backup.c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) Fail(errno, backup);
     struct stat info {};

@@ -19,14 +19,14 @@ namespace tally {
 
 namespace {
 
-// Records [first, last] of the open collection appended to fd, in runs of a bounded size.
-void CopyRecords(Program& p, std::int64_t first, std::int64_t last, int fd) {
-    constexpr std::int64_t kRun = 8192;  // about a megabyte of records a transfer
-    const auto buffer = std::make_unique_for_overwrite<RecordBytes[]>(kRun);
-    for (std::int64_t at = first; at <= last; at += kRun) {
-        const std::int64_t n = std::min(kRun, last - at + 1);
-        p.machine.files.GetRecords(kCollectionFile, at, n, buffer.get());
-        WriteAll(fd, buffer.get(), static_cast<std::size_t>(n) * kRecordLength, p.collectionName);
+// Records [first, last] of the open collection appended to fd, in runs of at most `run`
+// records through the buffer.
+void CopyRecords(Program& p, std::int64_t first, std::int64_t last, int fd, RecordBytes* buffer,
+                 std::int64_t run) {
+    for (std::int64_t at = first; at <= last; at += run) {
+        const std::int64_t n = std::min(run, last - at + 1);
+        p.machine.files.GetRecords(kCollectionFile, at, n, buffer);
+        WriteAll(fd, buffer, static_cast<std::size_t>(n) * kRecordLength, p.collectionName);
     }
 }
 
@@ -59,8 +59,12 @@ bool DeleteOneRecord(Program& p, std::int64_t count, std::string& entry) {
     p.currentRecord = count + 1;
     // The records before the one deleted and those after it, each part in large runs.
     Replace(p, [&](int fd) {
-        CopyRecords(p, 1, number - 1, fd);
-        CopyRecords(p, number + 1, count, fd);
+        constexpr std::int64_t kRun = 8192;  // about a megabyte of records a transfer
+        const std::int64_t run = std::min<std::int64_t>(kRun, count);
+        const auto buffer =
+            std::make_unique_for_overwrite<RecordBytes[]>(static_cast<std::size_t>(run));
+        CopyRecords(p, 1, number - 1, fd, buffer.get(), run);
+        CopyRecords(p, number + 1, count, fd, buffer.get(), run);
     });
 
     ShowRecordDone(p, number, " Deleted ");
