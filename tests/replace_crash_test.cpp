@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,14 +40,17 @@ bool HaveStrace() {
 // name it is in the whole run, as strace counts them for when=.
 std::vector<std::pair<std::string, int>> CallsOfTheOperation(const std::string& trace) {
     std::ifstream in(trace);
-    const std::regex call(R"(^\d+\s+([a-z0-9_]+)\()");
     std::map<std::string, int> seen;
     std::vector<std::pair<std::string, int>> calls;
     bool marked = false;
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, call)) continue;
-        const std::string name = m[1];
+        // "PID  name(arguments) = result"
+        const std::size_t start = line.find_first_not_of("0123456789 ");
+        const std::size_t open = line.find('(', start);
+        if (start == 0 || start == std::string::npos || open == std::string::npos) continue;
+        const std::string name = line.substr(start, open - start);
+        if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+            continue;
         const int nth = ++seen[name];
         if (name == "getppid")
             marked = true;
@@ -56,6 +58,18 @@ std::vector<std::pair<std::string, int>> CallsOfTheOperation(const std::string& 
             calls.emplace_back(name, nth);
     }
     return calls;
+}
+
+// C.PID.TMP or C.BAK.PID.TMP: a temporary file of the replace.
+bool IsTempName(const std::string& name) {
+    for (const std::string lead : {"C.", "C.BAK."}) {
+        if (name.size() <= lead.size() + 4 || name.rfind(lead, 0) != 0 ||
+            name.substr(name.size() - 4) != ".TMP")
+            continue;
+        const std::string pid = name.substr(lead.size(), name.size() - lead.size() - 4);
+        if (pid.find_first_not_of("0123456789") == std::string::npos) return true;
+    }
+    return false;
 }
 
 struct CrashCase {
@@ -88,8 +102,10 @@ class KillAtEveryCall : public ::testing::TestWithParam<CrashCase> {
         if (GetParam().withBackup) fs::copy_file("C.v1", directory / "C.BAK");
     }
     std::string Driver(const fs::path& directory, const std::string& strace) {
-        return "cd '" + directory.string() + "' && " + strace + " " + TALLY_REPLACE_DRIVER + " " +
-               GetParam().args + " >/dev/null 2>&1";
+        // A sanitizer build's leak check cannot run under a tracer.
+        return "cd '" + directory.string() +
+               "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + strace +
+               " " + TALLY_REPLACE_DRIVER + " " + GetParam().args + " >/dev/null 2>&1";
     }
     TempDir dir;
     Bytes oldBytes, olderBytes;
@@ -136,9 +152,7 @@ TEST_P(KillAtEveryCall, LeavesTheOldCollectionOrTheNewOneWhole) {
     EXPECT_GT(killed, 5);
     // Only a kill can leave a temporary file of its own behind; nothing else appears.
     for (const std::string& name : names)
-        EXPECT_TRUE(name == "C" || name == "C.BAK" || name == "C.LCK" ||
-                    std::regex_match(name, std::regex(R"(C(\.BAK)?\.\d+\.TMP)")))
-            << name;
+        EXPECT_TRUE(name == "C" || name == "C.BAK" || name == "C.LCK" || IsTempName(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, KillAtEveryCall,

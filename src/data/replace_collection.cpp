@@ -162,8 +162,8 @@ void RestoreCollection(const std::string& path) {
     // Where the file system can swap two names in one step, the backup and the current version
     // trade places, and at no moment is either of them anywhere but under one of the two names.
     const std::string target = ResolvedCollectionPath(path);
-    struct stat current {
-    }, kept{};
+    struct stat current {};
+    struct stat kept {};
     if (::lstat(backup.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
         ::stat(target.c_str(), &current) == 0 && S_ISREG(current.st_mode) &&
         ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, backup.c_str(), RENAME_EXCHANGE) == 0) {

@@ -43,8 +43,8 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
     // Each record's key leads with a number whose order is the key's order: for a text, its
     // first eight bytes upper-cased, big-endian; for a number, the key moved up by 32768. Only
     // texts that agree on those eight bytes need the rest of their bytes compared, and those are
-    // read from the records themselves. An entry is 12 bytes, so the order costs a tenth of the
-    // records it orders.
+    // read from the records themselves. The entries and the order come to 16 bytes a record, a
+    // seventh of the records they order.
     struct Entry {
         std::uint32_t leadHigh;
         std::uint32_t leadLow;
