@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -192,6 +194,25 @@ INSTANTIATE_TEST_SUITE_P(
                                Then(Then(kEditC, DeleteRecord(1)), {"x", kEsc, kEsc}),
                                {"Beta"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The listing only reads the collection, so another Tallybook prints it while this one has it.
+TEST(TwoPrograms, TheListingNeedsNoLock) {
+    TempDir dir;
+    WriteCollection("C", {MakeRecord("Gamma"), MakeRecord("Alpha")});
+    Tallybook a, b;
+    b.machine.printer.SetDestination((dir.path() / "listing.txt").string());
+    a.terminal.turns.push_back([&] {
+        b.Run({"x", kDown, kDown, kDown, kEnter, kEnter, "c", kEnter, "x"});
+        a.terminal.Keys(Then(DeleteRecord(1), {"x", kEsc, kEsc}));  // A still writes after
+    });
+    a.Run(kEditC);
+    std::ifstream in(dir.path() / "listing.txt");
+    const std::string listing((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_NE(listing.find("SoftWare Name   : Gamma"), std::string::npos);
+    EXPECT_NE(listing.find("SoftWare Name   : Alpha"), std::string::npos);
+    EXPECT_EQ(NamesIn("C"), std::vector<std::string>{"Alpha"});
+}
 
 // Two programs deleting in two collections of one directory at once each keep to their own
 // temporary file and their own lock.

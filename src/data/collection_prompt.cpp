@@ -37,7 +37,7 @@ void ShowCollectionBusy(Kit& k, const std::string& message) {
 
 }  // namespace
 
-void PromptCollectionName(Kit& k) {
+void PromptCollectionName(Kit& k, bool toWrite) {
     ShowKeyHints(k);
     k.machine.files.CloseAll();
     k.collectionLock.reset();
@@ -50,6 +50,10 @@ void PromptCollectionName(Kit& k) {
 
     k.collectionName = UpperCase(k.collectionName);
     k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
+    if (!toWrite) {
+        ShowCollectionName(k);
+        return;
+    }
     try {
         k.collectionLock =
             std::make_shared<CollectionLock>(CollectionLock::Acquire(k.collectionName));
