@@ -64,6 +64,10 @@ void PromptCollectionName(Kit& k, bool toWrite) {
         ShowCollectionBusy(k, busy.what());
         return;
     }
+    // Opened first so that a name that leads nowhere is reported as such; opened again under
+    // the lock, so that file 1 is the file at the name even if another program replaced it in
+    // between.
+    ReopenCollection(k);
     ShowCollectionName(k);
 }
 
