@@ -13,7 +13,7 @@ set -eu
 program="cmake ninja-build g++ make libncurses-dev"
 # What only the tests, the benchmarks, the end-to-end runs and the format check use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
-clang-format"
+clang-format strace"
 fuzz="clang libclang-rt-14-dev"
 
 case "${1:-program}" in

@@ -56,8 +56,8 @@ TEST_F(ChangeRecordTest, PromptScreen) {
     EXPECT_EQ(h.Cells(6, 3, 40), "║" + PadTo("          Change Record", 34) + "║░░");
     EXPECT_EQ(h.Cells(8, 3, 40), "║" + PadTo(" Number of Record to Change:", 34) + "║░░");
     EXPECT_EQ(h.At(8, 33).bg, h.p.colors.highlightBg);
-    EXPECT_EQ(h.At(8, 36).bg, h.p.colors.highlightBg);
-    EXPECT_EQ(h.At(8, 37).bg, h.p.colors.normalBg);
+    EXPECT_EQ(h.At(8, 37).bg, h.p.colors.highlightBg);  // five digits: every 16-bit number
+    EXPECT_EQ(h.Cells(8, 38, 38), "║");
     EXPECT_EQ(cursor().row, 8);
     EXPECT_EQ(cursor().column, 33);
 }
@@ -184,7 +184,7 @@ TEST_F(ChangeRecordTest, EnterOnEveryFieldWritesTheRecordBackAsShown) {
     ASSERT_EQ(records.size(), 3u);
     CollectionRecord expected = lead;
     SetFieldText(expected, 1, "Lead");  // leading spaces are not offered
-    expected.price = 1.234568f;         // read back from its seven-digit display form
+    // The price's text was not changed, so it keeps every digit, not its seven-digit display form.
     EXPECT_EQ(records[1], expected);
     EXPECT_EQ(records[0], MakeRecord("A"));
     EXPECT_EQ(records[2], MakeRecord("C"));
@@ -210,7 +210,7 @@ TEST_F(ChangeRecordTest, NumbersLongerThanTheirFieldAreOfferedWhole) {
     EXPECT_TRUE(Run());
     const auto records = ReadCollection("C");
     EXPECT_EQ(records[0].inventoryNo, -10000);
-    EXPECT_EQ(records[0].price, 12345680.0f);
+    EXPECT_EQ(records[0].price, 12345678.0f);  // passed through: not its display form
 }
 
 TEST_F(ChangeRecordTest, ANegativeNumberShowsOneMinusWhileItIsEdited) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -25,7 +26,18 @@ using test::PrintTo;  // cases print as their names
 
 namespace fs = std::filesystem;
 
-const char* const kTemp = "$$$temp.000";
+// The name the temporary file had when every delete of a directory shared it.
+const char* const kOldTemp = "$$$temp.000";
+
+// The names in a directory, sorted: a delete leaves the collection and its backup, nothing else.
+std::vector<std::string> Names(const fs::path& directory = ".") {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+const std::vector<std::string> kCollectionAndBackup = {"C", "C.BAK"};
 
 std::vector<CollectionRecord> Records(int count) {
     std::vector<CollectionRecord> records;
@@ -76,7 +88,7 @@ TEST_P(DeleteOne, ClosesTheGapAndSaysWhichRecordWent) {
     EXPECT_TRUE(Run());  // waits at the message
     EXPECT_EQ(ReadCollection("C"), Without(Records(c.count), c.deleted));
     EXPECT_EQ(h.Cells(6, 5, 36), c.message);
-    EXPECT_FALSE(fs::exists(kTemp));
+    EXPECT_EQ(Names(), kCollectionAndBackup);
     EXPECT_TRUE(h.machine.files.IsOpen(1));
     EXPECT_EQ(h.machine.files.NameOf(1), "C");
     // The copy loop runs past the old last record, which it leaves in the work buffer.
@@ -165,7 +177,7 @@ TEST_P(LeaveWithoutDeleting, ReturnsAtOnceWithoutTheMenu) {
     ChooseDeleteRecord().Type(GetParam().entry).Key(GetParam().endKey);
     EXPECT_FALSE(Run());
     EXPECT_EQ(ReadBytes("C"), before);
-    EXPECT_FALSE(fs::exists(kTemp));
+    EXPECT_EQ(Names(), std::vector<std::string>{"C"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LeaveWithoutDeleting,
@@ -241,7 +253,12 @@ TEST_P(DeleteAll, OnlyDConfirms) {
     }
     EXPECT_TRUE(h.machine.files.IsOpen(1));
     EXPECT_EQ(h.machine.files.NameOf(1), "C");
-    EXPECT_FALSE(fs::exists(kTemp));
+    if (GetParam().empties) {
+        EXPECT_EQ(Names(), kCollectionAndBackup);
+        EXPECT_EQ(ReadBytes("C.BAK"), before);
+    } else {
+        EXPECT_EQ(Names(), std::vector<std::string>{"C"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DeleteAll,
@@ -252,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DeleteAll,
                                            DeleteAllCase{"Enter", keys::kEnter, false}),
                          ByCaseName());
 
-// Whatever was left under the temporary file's name contributes nothing and is not written.
+// Whatever lies under the name that deletes once shared is none of this program's business now.
 struct LeftoverCase {
     const char* label;
     void (*make)();
@@ -261,43 +278,46 @@ struct LeftoverCase {
 class LeftoverTempFile : public DeleteRecordsTest,
                          public ::testing::WithParamInterface<LeftoverCase> {};
 
-TEST_P(LeftoverTempFile, IsReplacedAndWhatItPointsAtIsUntouched) {
+TEST_P(LeftoverTempFile, IsLeftAloneAndWhatItPointsAtIsUntouched) {
     WriteBytes("other.dat", std::vector<std::uint8_t>(300, 'x'));
     GetParam().make();
+    const fs::file_status before = fs::symlink_status(kOldTemp);
     Open(Records(3));
     ChooseDeleteRecord().Type("2").Key(keys::kEnter);
     EXPECT_TRUE(Run());
     EXPECT_EQ(ReadCollection("C"), Without(Records(3), 2));
     EXPECT_EQ(fs::file_size("C"), 2u * 117);
     EXPECT_EQ(ReadBytes("other.dat"), std::vector<std::uint8_t>(300, 'x'));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(kTemp)));
+    EXPECT_EQ(fs::symlink_status(kOldTemp).type(), before.type());
     EXPECT_FALSE(fs::exists("nowhere.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LeftoverTempFile,
     ::testing::Values(
-        LeftoverCase{"JunkFile", [] { WriteBytes(kTemp, std::vector<std::uint8_t>(500, 'j')); }},
-        LeftoverCase{"LinkToAnotherFile", [] { fs::create_symlink("other.dat", kTemp); }},
-        LeftoverCase{"DanglingLink", [] { fs::create_symlink("nowhere.dat", kTemp); }}),
+        LeftoverCase{"JunkFile", [] { WriteBytes(kOldTemp, std::vector<std::uint8_t>(500, 'j')); }},
+        LeftoverCase{"LinkToAnotherFile", [] { fs::create_symlink("other.dat", kOldTemp); }},
+        LeftoverCase{"DanglingLink", [] { fs::create_symlink("nowhere.dat", kOldTemp); }},
+        LeftoverCase{"Directory", [] { fs::create_directory(kOldTemp); }}),
     ByCaseName());
 
 TEST_F(DeleteRecordsTest, ACollectionElsewhereGetsItsTempFileBesideIt) {
     // A temporary name in the current directory that could not be removed would stop a delete
     // that made its copy here.
-    fs::create_directory(kTemp);
     fs::create_directory("SUB");
     Open(Records(3), "SUB/C");
+    fs::permissions(".", fs::perms::owner_write, fs::perm_options::remove);
     ChooseDeleteRecord().Type("1").Key(keys::kEnter);
-    EXPECT_TRUE(Run());
+    const bool ran = Run();
+    fs::permissions(".", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(ran);
     EXPECT_EQ(ReadCollection("SUB/C"), Without(Records(3), 1));
     EXPECT_EQ(h.machine.files.NameOf(1), "SUB/C");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path("SUB") / kTemp)));
-    EXPECT_TRUE(fs::is_directory(kTemp));
+    EXPECT_EQ(Names("SUB"), kCollectionAndBackup);
+    EXPECT_EQ(Names(), std::vector<std::string>{"SUB"});
 }
 
 TEST_F(DeleteRecordsTest, DeleteAllOfACollectionElsewhereWorksInItsOwnDirectory) {
-    fs::create_directory(kTemp);
     fs::create_directory("SUB");
     Open(Records(3), "SUB/C");
     ChooseDeleteAll().Key("D");
@@ -335,21 +355,23 @@ TEST_F(DeleteRecordsTest, AFailedCopyLeavesTheCollectionAsItWas) {
     {
         FileSizeLimit limit(117);  // the copy's second record does not fit
         EXPECT_THAT([&] { Run(); },
-                    ::testing::ThrowsMessage<ServiceError>(::testing::HasSubstr(kTemp)));
+                    ::testing::ThrowsMessage<ServiceError>(::testing::StrEq("File too large: C")));
     }
     EXPECT_EQ(ReadBytes("C"), before);
+    EXPECT_EQ(Names(), std::vector<std::string>{"C"});
 }
 
-TEST_F(DeleteRecordsTest, ATempNameThatCannotBeRemovedStopsTheDeleteBeforeAnyChange) {
-    // A directory is never removed as a leftover file, whoever runs the test.
-    fs::create_directory(kTemp);
+TEST_F(DeleteRecordsTest, ABackupNameThatCannotBeReplacedStopsTheDeleteBeforeAnyChange) {
+    // A directory is never replaced by a file, whoever runs the test.
+    fs::create_directory("C.BAK");
     Open(Records(3));
     const std::vector<std::uint8_t> before = ReadBytes("C");
     ChooseDeleteRecord().Type("2").Key(keys::kEnter);
-    EXPECT_THAT([&] { Run(); },
-                ::testing::ThrowsMessage<ServiceError>(::testing::HasSubstr(kTemp)));
+    EXPECT_THAT([&] { Run(); }, ::testing::ThrowsMessage<ServiceError>(
+                                    ::testing::StrEq("Path/File access error: C.BAK")));
     EXPECT_EQ(ReadBytes("C"), before);
-    EXPECT_TRUE(fs::is_directory(kTemp));
+    EXPECT_TRUE(fs::is_directory("C.BAK"));
+    EXPECT_EQ(Names(), kCollectionAndBackup);
 }
 
 TEST_F(DeleteRecordsTest, AnEmptyCollectionShowsNoRecordsAndReturnsAfterOneKey) {

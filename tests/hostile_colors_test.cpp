@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "kit/console.h"
-#include "machine/service_error.h"
 #include "support/case_names.h"
 #include "support/harness.h"
 
@@ -84,19 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
         ColorFileCase{
             "OutOfRange", {99, 0, 0xFB, 0xFF, 0x2C, 0x01, 0x00, 0x80}, {99, -5, 300, -32768}}),
     ByCaseName());
-
-TEST(ColorFileOutOfReach, EndsTheStartUpNamingTheFile) {
-    Harness h;
-    std::filesystem::create_directory("tally24.cfg");
-    h.script().Key("x");
-    try {
-        h.RunProgram();
-        ADD_FAILURE() << "the start-up went on";
-    } catch (const ServiceError& error) {
-        EXPECT_STREQ(error.what(), "Path/File access error: tally24.cfg");
-    }
-    EXPECT_TRUE(std::filesystem::is_directory("tally24.cfg"));
-}
 
 }  // namespace
 }  // namespace tally::test

@@ -79,8 +79,7 @@ TEST_F(HostileCollection, DeletingOnAFullDiskKeepsTheCollection) {
     Open(bytes, "DISK/C");
     WriteBytes("DISK/FILL", Bytes(3 * 4096, 0));  // the copy finds no page free
     h.script().Key(keys::kEnter).Type("1").Key(keys::kEnter);
-    EXPECT_EQ(FailureOf([&] { h.RunUntilDry([&] { DeleteRecords(h.p); }); }),
-              "Disk full: DISK/$$$temp.000");
+    EXPECT_EQ(FailureOf([&] { h.RunUntilDry([&] { DeleteRecords(h.p); }); }), "Disk full: DISK/C");
     EXPECT_EQ(ReadBytes("DISK/C"), bytes);
 }
 

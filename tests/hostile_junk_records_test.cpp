@@ -153,9 +153,8 @@ TEST_F(JunkBytes, ChangingANameRewritesTheRestAsItsTextsReadBack) {
 
     Records expected = junk;
     SetText(expected[0], 0, PadTo("Fixed", 20));
-    // The texts and the inventory number come back as they were; a price of NaN shows as "NaN",
-    // which like any text that is not a number reads back as 0.
-    SetPriceBits(expected[0], 0);
+    // The texts come back as they were, and the numbers passed with Enter keep their bytes (a
+    // price of NaN stays that NaN).
     EXPECT_EQ(File(), Join(expected));
 }
 

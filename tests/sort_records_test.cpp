@@ -225,15 +225,18 @@ TEST_F(SortTest, AFileInOrderIsNotWrittenAndEqualKeysStay) {
     const std::uint64_t before = h.machine.files.writes();
     SortCollection(h.p, 1);
     EXPECT_EQ(h.machine.files.writes(), before);
+    EXPECT_FALSE(std::filesystem::exists("C.BAK"));  // nothing was replaced either
 }
 
-TEST_F(SortTest, OnlyRecordsThatMoveAreWritten) {
+TEST_F(SortTest, AFileOutOfOrderIsWrittenAnewAndTheOldOneKeptAsTheBackup) {
     Open({Named("a"), Named("b"), Named("d"), Named("c"), Named("e")});
-    const std::uint64_t before = h.machine.files.writes();
+    const std::vector<std::uint8_t> before = ReadBytes("C");
     SortCollection(h.p, 1);
-    EXPECT_EQ(h.machine.files.writes() - before, 2u);
     EXPECT_EQ(ReadCollection("C"),
               (std::vector{Named("a"), Named("b"), Named("c"), Named("d"), Named("e")}));
+    EXPECT_EQ(ReadBytes("C.BAK"), before);
+    EXPECT_EQ(h.machine.files.NameOf(1), "C");
+    EXPECT_EQ(h.machine.files.FileLength(1), 5 * 117);  // file 1 is the sorted file
 }
 
 TEST_F(SortTest, APartialRecordAtTheEndStaysWhereItIs) {

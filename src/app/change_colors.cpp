@@ -18,7 +18,6 @@ constexpr ColorScheme kSchemes[4] = {
 }  // namespace
 
 void ChangeColors(Program& p) {
-    p.machine.files.OpenRandom(kColorFileName, kColorFile, kColorRecordLength);
     for (;;) {
         ShowKeyHints(p);
         DrawBox(p, 9, 30, 17, 50, 1);
@@ -31,7 +30,6 @@ void ChangeColors(Program& p) {
         PutColors(p);
         DrawMainScreen(p);
     }
-    p.machine.files.CloseFile(kColorFile);
 }
 
 }  // namespace tally

@@ -2,6 +2,7 @@
 
 #include "app/change_colors.h"
 #include "app/shell.h"
+#include "data/collection_file.h"
 #include "data/collection_prompt.h"
 #include "kit/box.h"
 #include "kit/console.h"
@@ -14,6 +15,8 @@
 
 namespace tally {
 
+// Each choice that asks for a collection closes it again on the way back, so that its lock is
+// held only while this program works in it.
 void MainMenu(Program& p) {
     for (;;) {
         ShowKeyHints(p);
@@ -24,12 +27,15 @@ void MainMenu(Program& p) {
         if (IsItem(choice, items, MainItem::EditCollection)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) EditCollectionMenu(p);
+            CloseCollection(p);
         } else if (IsItem(choice, items, MainItem::SortCollection)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) SortMenu(p);
+            CloseCollection(p);
         } else if (IsItem(choice, items, MainItem::SearchCollection)) {
             PromptCollectionName(p);
             if (!p.collectionName.empty()) SearchMenu(p);
+            CloseCollection(p);
         } else if (IsItem(choice, items, MainItem::Other)) {
             OtherMenu(p);
         } else if (IsItem(choice, items, MainItem::Quit) || choice.empty()) {
@@ -66,6 +72,7 @@ void OtherMenu(Program& p) {
         const MenuItems& items = p.otherMenuItems;
         if (IsItem(choice, items, OtherItem::PrintRecords)) {
             PrintRecords(p);
+            CloseCollection(p);
         } else if (IsItem(choice, items, OtherItem::ChangeColors)) {
             ChangeColors(p);
         } else if (IsItem(choice, items, OtherItem::ShellToDos)) {

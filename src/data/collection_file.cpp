@@ -20,6 +20,16 @@ void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord
     k.machine.files.PutRecord(fileNo, recordNo, bytes.data());
 }
 
+void CloseCollection(Kit& k) {
+    k.machine.files.CloseFile(kCollectionFile);
+    k.collectionLock.reset();
+}
+
+void ReopenCollection(Kit& k) {
+    k.machine.files.CloseFile(kCollectionFile);
+    k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
+}
+
 std::int64_t StartRecordScreen(Kit& k) {
     const std::int64_t count = RecordCount(k);
     ShowKeyHints(k);

@@ -18,6 +18,11 @@ std::int64_t RecordCount(Kit& k, int fileNo = kCollectionFile);
 void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& record);
 void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record);
 
+// Closes the open collection (file 1) and lets go of its lock.
+void CloseCollection(Kit& k);
+// Opens the collection's name again as file 1, after a new file was put in its place.
+void ReopenCollection(Kit& k);
+
 // How an operation on the open collection begins: the record count taken afresh, the work area
 // repainted and the cursor hidden. An empty collection gets the "No Records" box (one key) and
 // the answer 0.

@@ -1,6 +1,13 @@
 #include "data/color_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "data/collection_file.h"
+#include "machine/service_error.h"
 
 namespace tally {
 
@@ -25,19 +32,62 @@ ColorScheme DecodeColors(const std::array<std::uint8_t, kColorRecordLength>& byt
 
 void PutColors(Kit& k) {
     auto bytes = EncodeColors(k.colors);
-    k.machine.files.PutRecord(kColorFile, 1, bytes.data());
+    FileTable& files = k.machine.files;
+    files.OpenRandom(kColorFileName, kColorFile, kColorRecordLength);
+    try {
+        files.PutRecord(kColorFile, 1, bytes.data());
+    } catch (...) {
+        files.CloseFile(kColorFile);
+        throw;
+    }
+    files.CloseFile(kColorFile);
 }
 
-void LoadColors(Kit& k) {
-    k.machine.files.OpenRandom(kColorFileName, kColorFile, kColorRecordLength);
-    if (k.machine.files.FileLength(kColorFile) == 0) {
-        k.colors = ColorScheme{7, 0, 0, 7};
+namespace {
+
+constexpr ColorScheme kDefaultScheme{7, 0, 0, 7};
+
+// The default scheme written where there was none yet. At start-up a place that takes no file
+// only means the scheme is not kept; Change Colors says so when it writes.
+void KeepDefaultScheme(Kit& k) {
+    k.colors = kDefaultScheme;
+    try {
         PutColors(k);
+    } catch (const ServiceError&) {
     }
-    std::array<std::uint8_t, kColorRecordLength> bytes{};
-    k.machine.files.GetRecord(kColorFile, 1, bytes.data());
-    k.colors = DecodeColors(bytes);
-    k.machine.files.CloseFile(kColorFile);
+}
+
+}  // namespace
+
+// Read without asking to write, and without waiting: a colour file that is read-only, or no
+// plain file at all (a directory, a FIFO, a device), never stops the start-up.
+void LoadColors(Kit& k) {
+    k.colors = kDefaultScheme;
+    const int fd = ::open(kColorFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) KeepDefaultScheme(k);
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (info.st_size == 0) {
+            ::close(fd);
+            KeepDefaultScheme(k);
+            return;
+        }
+        // A short file reads as zeros past its end.
+        std::array<std::uint8_t, kColorRecordLength> bytes{};
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n =
+                ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got > 0) k.colors = DecodeColors(bytes);
+    }
+    ::close(fd);
 }
 
 }  // namespace tally

@@ -14,10 +14,12 @@ inline constexpr int kColorRecordLength = 8;
 std::array<std::uint8_t, kColorRecordLength> EncodeColors(const ColorScheme& colors);
 ColorScheme DecodeColors(const std::array<std::uint8_t, kColorRecordLength>& bytes);
 
-// Writes the scheme as record 1 of the open colour file (file number 2).
+// Writes the scheme as record 1 of the colour file (opened as file number 2 for the write, then
+// closed); a file that cannot be written is a failing service.
 void PutColors(Kit& k);
 
-// Fills the scheme from the colour file, creating it with the default scheme when empty.
+// Fills the scheme from the colour file, creating it with the default scheme when absent or
+// empty. A file that cannot be read gives the default scheme.
 void LoadColors(Kit& k);
 
 }  // namespace tally

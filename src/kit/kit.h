@@ -3,6 +3,7 @@
 // colour scheme, the open collection's name, the key that ended the last field edit and the
 // mouse variables.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "machine/machine.h"
@@ -26,6 +27,9 @@ struct Kit {
     Machine& machine;
     ColorScheme colors;
     std::string collectionName;
+    // What keeps the open collection to this program alone (its one-writer lock, a data-layer
+    // object the kit only holds); let go when the collection closes.
+    std::shared_ptr<void> collectionLock;
     std::string lastKey;
     Mouse mouse;
 };

@@ -266,6 +266,19 @@ void FileTable::CloseAll() {
     open_.clear();
 }
 
+void WriteAll(int fd, const void* bytes, std::size_t size, const std::string& name) {
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno, name);
+        }
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
 bool FileExists(const std::string& name) {
     struct stat info {};
     return ::lstat(name.c_str(), &info) == 0;

@@ -69,6 +69,10 @@ bool FileExists(const std::string& name);
 void DeleteFile(const std::string& name);
 void RenameFile(const std::string& oldName, const std::string& newName);
 
+// Writes all the bytes at the descriptor's offset, resuming after a short write; a failure is a
+// ServiceError naming `name`.
+void WriteAll(int fd, const void* bytes, std::size_t size, const std::string& name);
+
 // The message for a failed file service: the reason, then the file name.
 std::string FileErrorMessage(int errorNumber, const std::string& name);
 

@@ -36,7 +36,7 @@ void ChangeRecord(Program& p) {
         PrintAt(p, 6, 14, "Change Record");
         PrintAt(p, 8, 5, "Number of Record to Change: ");
         for (;;) {
-            numberText = EditField(p, numberText, 8, 33, 4);
+            numberText = EditField(p, numberText, 8, 33, 5);
             SetNormalColors(p);
             if (!p.lastKey.empty()) return;
             // A number only counts when it has a 16-bit form, like every record number typed.
@@ -63,7 +63,11 @@ void ChangeRecord(Program& p) {
                 PrintAt(p, f.row, f.column - 1, " ", Ending::Stay);
             }
             const std::string text = EditField(p, initial, f.row, f.column, f.width);
-            const bool stored = StoreField(p.workRecord, field, text);
+            // A number whose text is still the one shown keeps its stored bytes: its display form
+            // need not read back as the same value (a price that is not a number shows "NaN").
+            const bool unchanged = (field == kInventoryField || field == kPriceField) &&
+                                   text == InitialText(p.workRecord, field);
+            const bool stored = unchanged || StoreField(p.workRecord, field, text);
             SetNormalColors(p);
             PrintAt(p, f.row, f.column,
                     text + RepeatChar(f.width - static_cast<int>(text.size()), ' '));

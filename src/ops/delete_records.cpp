@@ -1,12 +1,17 @@
 #include "ops/delete_records.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "data/collection_file.h"
+#include "data/replace_collection.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "kit/field_editor.h"
+#include "machine/files.h"
 #include "machine/numbers_and_text.h"
 #include "ops/record_window.h"
 
@@ -14,34 +19,22 @@ namespace tally {
 
 namespace {
 
-// The temporary file lies beside the collection, so that putting it in the collection's place
-// is a rename within one directory and never a move between file systems.
-std::string TempFileName(const std::string& collectionName) {
-    const std::size_t slash = collectionName.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? std::string() : collectionName.substr(0, slash + 1);
-    return directory + "$$$temp.000";
+// Records [first, last] of the open collection appended to fd, in runs of at most `run`
+// records through the buffer.
+void CopyRecords(Program& p, std::int64_t first, std::int64_t last, int fd, RecordBytes* buffer,
+                 std::int64_t run) {
+    for (std::int64_t at = first; at <= last; at += run) {
+        const std::int64_t n = std::min(run, last - at + 1);
+        p.machine.files.GetRecords(kCollectionFile, at, n, buffer);
+        WriteAll(fd, buffer, static_cast<std::size_t>(n) * kRecordLength, p.collectionName);
+    }
 }
 
-// A fresh, empty temporary file as file number 3. A leftover one contributes nothing: it is
-// removed, and the new one is created exclusively, so a link left under that name is never
-// followed and whatever it points at stays untouched.
-std::string OpenTempFile(Program& p) {
-    const std::string temp = TempFileName(p.collectionName);
-    if (FileExists(temp)) DeleteFile(temp);
-    p.machine.files.CreateExclusive(temp, kTempFile, kRecordLength);
-    return temp;
-}
-
-// Puts the temporary file in the collection's place and reopens the collection as file 1. The
-// copy is on disk before the one rename replaces the old file, so at every moment there is a
-// collection file, either the old one or the new one in full.
-void ReplaceCollection(Program& p, const std::string& temp) {
-    p.machine.files.Flush(kTempFile);
-    p.machine.files.CloseFile(kCollectionFile);
-    p.machine.files.CloseFile(kTempFile);
-    RenameFile(temp, p.collectionName);
-    p.machine.files.OpenRandom(p.collectionName, kCollectionFile, kRecordLength);
+// Puts the new version in the collection's place (the old one kept as the backup) and opens it
+// again as file 1. At every moment there is a collection file, the old one or the new one whole.
+void Replace(Program& p, const std::function<void(int fd)>& write) {
+    ReplaceCollection(p.collectionName, write);
+    ReopenCollection(p);
 }
 
 // Deletes one record chosen by number; false when the user left the field with Esc or empty.
@@ -53,25 +46,26 @@ bool DeleteOneRecord(Program& p, std::int64_t count, std::string& entry) {
 
     std::int16_t number = 0;
     for (;;) {
-        entry = EditField(p, entry, 8, 33, 4);
+        entry = EditField(p, entry, 8, 33, 5);
         SetNormalColors(p);
         if (p.lastKey == keys::kEsc || entry.empty()) return false;
         // A number without a 16-bit form is refused like any other out of range.
         if (ToInt16(TextValue(Trim(entry)), number) && number >= 1 && number <= count) break;
     }
 
-    const std::string temp = OpenTempFile(p);
-    p.currentRecord = 1;
-    std::int64_t writePosition = 1;  // as wide as the record numbers, for files of any size
-    while (p.currentRecord <= count) {
-        GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
-        if (p.currentRecord != number) {
-            PutRecord(p, kTempFile, writePosition, p.workRecord);
-            ++writePosition;
-        }
-        ++p.currentRecord;
-    }
-    ReplaceCollection(p, temp);
+    // The work buffer and position are left as a copy record by record leaves them: past the
+    // old last record, which it holds.
+    GetRecord(p, kCollectionFile, count, p.workRecord);
+    p.currentRecord = count + 1;
+    // The records before the one deleted and those after it, each part in large runs.
+    Replace(p, [&](int fd) {
+        constexpr std::int64_t kRun = 8192;  // about a megabyte of records a transfer
+        const std::int64_t run = std::min<std::int64_t>(kRun, count);
+        const auto buffer =
+            std::make_unique_for_overwrite<RecordBytes[]>(static_cast<std::size_t>(run));
+        CopyRecords(p, 1, number - 1, fd, buffer.get(), run);
+        CopyRecords(p, number + 1, count, fd, buffer.get(), run);
+    });
 
     ShowRecordDone(p, number, " Deleted ");
     return true;
@@ -88,7 +82,7 @@ void DeleteAllRecords(Program& p) {
                {"You are about to", "delete all the", "records in this", "file. Press a key",
                 "to abort. Press", "'D' to continue"});
     if (UpperCase(WaitKeyChar(p)) != "D") return;
-    ReplaceCollection(p, OpenTempFile(p));
+    Replace(p, [](int) {});
 }
 
 }  // namespace

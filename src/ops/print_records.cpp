@@ -64,7 +64,8 @@ void PrintBlock(Printer& printer, std::int64_t leftNo, const CollectionRecord& l
 }  // namespace
 
 void PrintRecords(Program& p) {
-    PromptCollectionName(p);
+    // The listing only reads: it needs no lock, and another Tallybook may be writing meanwhile.
+    PromptCollectionName(p, false);
     if (p.collectionName.empty()) return;
 
     ShowKeyHints(p);

@@ -1,18 +1,19 @@
 #include "ops/sort_records.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-#include <numeric>
+#include <memory>
 #include <string>
 
 #include "data/collection_file.h"
+#include "data/replace_collection.h"
 #include "kit/box.h"
 #include "kit/console.h"
+#include "machine/files.h"
 #include "machine/numbers_and_text.h"
+#include "machine/service_error.h"
 
 namespace tally {
 
@@ -38,86 +39,100 @@ std::int16_t PriceKey(const RecordBytes& record) {
 
 }  // namespace
 
-std::vector<std::size_t> SortedOrder(std::span<const RecordBytes> records, int sortKey) {
+std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int sortKey) {
     // Each record's key leads with a number whose order is the key's order: for a text, its
     // first eight bytes upper-cased, big-endian; for a number, the key moved up by 32768. Only
-    // texts that agree on those eight bytes need the rest of their bytes compared.
+    // texts that agree on those eight bytes need the rest of their bytes compared, and those are
+    // read from the records themselves. The entries and the order come to 16 bytes a record, a
+    // seventh of the records they order.
     struct Entry {
-        std::uint64_t lead;
-        std::size_t index;
+        std::uint32_t leadHigh;
+        std::uint32_t leadLow;
+        std::uint32_t index;
     };
+    if (records.size() > std::numeric_limits<std::uint32_t>::max())
+        throw ServiceError("Too many records to sort");
     const std::size_t at = FieldOffset(sortKey);
     const bool text = sortKey >= 1 && sortKey <= kTextFieldCount;
     const std::size_t width = text ? static_cast<std::size_t>(FieldWidth(sortKey)) : 0;
     const std::size_t leadWidth = std::min<std::size_t>(width, 8);
-    const std::size_t restWidth = width - leadWidth;
+    const auto upper = [](std::uint8_t ch) {
+        return static_cast<std::uint8_t>(UpperChar(static_cast<char>(ch)));
+    };
 
-    std::vector<std::uint8_t> rest(records.size() * restWidth);
     std::vector<Entry> entries(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::uint64_t lead = 0;
         if (text) {
-            for (std::size_t c = 0; c < width; ++c) {
-                const auto ch =
-                    static_cast<std::uint8_t>(UpperChar(static_cast<char>(records[i][at + c])));
-                if (c < leadWidth) {
-                    lead |= static_cast<std::uint64_t>(ch) << (8 * (7 - c));
-                } else {
-                    rest[i * restWidth + c - leadWidth] = ch;
-                }
-            }
+            for (std::size_t c = 0; c < leadWidth; ++c)
+                lead |= static_cast<std::uint64_t>(upper(records[i][at + c])) << (8 * (7 - c));
         } else {
             const std::int16_t key =
                 sortKey == kFieldCount ? PriceKey(records[i]) : StoredInventory(records[i].data());
             lead = static_cast<std::uint64_t>(key + 32768);
         }
-        entries[i] = Entry{lead, i};
+        entries[i] = Entry{static_cast<std::uint32_t>(lead >> 32), static_cast<std::uint32_t>(lead),
+                           static_cast<std::uint32_t>(i)};
     }
 
-    // Stable, and ordered by strict less-than only: equal keys keep their order, as they do
-    // when neighbours are exchanged only where the later one is less. memcmp compares the
-    // rest as unsigned bytes; all keys of one field have the same width.
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.lead != b.lead) return a.lead < b.lead;
-        return restWidth != 0 &&
-               std::memcmp(&rest[a.index * restWidth], &rest[b.index * restWidth], restWidth) < 0;
+    // Equal keys keep their order, as they do when neighbours are exchanged only where the later
+    // one is less: the index breaks every tie, so an unstable sort in place (which needs no
+    // buffer beside the entries) gives the stable order. The rest of a text compares as
+    // unsigned bytes.
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.leadHigh != b.leadHigh) return a.leadHigh < b.leadHigh;
+        if (a.leadLow != b.leadLow) return a.leadLow < b.leadLow;
+        for (std::size_t c = leadWidth; c < width; ++c) {
+            const std::uint8_t x = upper(records[a.index][at + c]);
+            const std::uint8_t y = upper(records[b.index][at + c]);
+            if (x != y) return x < y;
+        }
+        return a.index < b.index;
     });
-    std::vector<std::size_t> order(records.size());
+    std::vector<std::uint32_t> order(records.size());
     for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
     return order;
 }
 
 void SortCollection(Program& p, int sortKey) {
-    FileTable& files = p.machine.files;
     const std::int64_t n = RecordCount(p);
     if (n < 2) return;
     const auto count = static_cast<std::size_t>(n);
-    std::vector<RecordBytes> records(count);
-    files.GetRecords(kCollectionFile, 1, n, records.data());
-    const std::vector<std::size_t> order = SortedOrder(records, sortKey);
+    // One copy of the records, read straight into memory that is never zero-filled first.
+    const auto records = std::make_unique_for_overwrite<RecordBytes[]>(count);
+    p.machine.files.GetRecords(kCollectionFile, 1, n, records.get());
+    const std::span<const RecordBytes> all(records.get(), count);
+    const std::vector<std::uint32_t> order = SortedOrder(all, sortKey);
 
-    std::vector<RecordBytes> sorted(count);
-    for (std::size_t place = 0; place < count; ++place) sorted[place] = records[order[place]];
-
-    // Only the records whose place changed are written, each run of them in one go; a file
-    // that was already in order is left as it was, not even touched on disk.
-    bool written = false;
-    for (std::size_t place = 0; place < count;) {
-        if (order[place] == place) {
-            ++place;
-            continue;
-        }
-        std::size_t end = place;
-        while (end < count && order[end] != end) ++end;
-        files.PutRecords(kCollectionFile, static_cast<std::int64_t>(place) + 1,
-                         static_cast<std::int64_t>(end - place), sorted[place].data());
-        written = true;
-        place = end;
+    // A file that is already in order is left as it was, not even touched on disk. Any other is
+    // written anew, streamed in sorted order through a bounded buffer, and put in the old one's
+    // place with one rename: a failure or a kill at any moment leaves the old file or the
+    // sorted one, whole.
+    bool inOrder = true;
+    for (std::size_t place = 0; place < count && inOrder; ++place) inOrder = order[place] == place;
+    if (!inOrder) {
+        ReplaceCollection(p.collectionName, [&](int fd) {
+            constexpr std::size_t kRun = 512;
+            const auto buffer = std::make_unique_for_overwrite<RecordBytes[]>(kRun);
+            for (std::size_t place = 0; place < count; place += kRun) {
+                const std::size_t m = std::min(kRun, count - place);
+                for (std::size_t i = 0; i < m; ++i) buffer[i] = all[order[place + i]];
+                WriteAll(fd, buffer.get(), m * kRecordLength, p.collectionName);
+            }
+            // A partial record at the end stays at the end, as it was.
+            const auto tail = static_cast<std::size_t>(p.machine.files.FileLength(kCollectionFile) -
+                                                       n * kRecordLength);
+            if (tail > 0) {
+                RecordBytes last{};
+                p.machine.files.GetRecords(kCollectionFile, n + 1, 1, last.data());
+                WriteAll(fd, last.data(), tail, p.collectionName);
+            }
+        });
+        ReopenCollection(p);
     }
-    if (written) files.Flush(kCollectionFile);
 
-    p.workRecord = DecodeRecord(sorted[count - 2]);
-    p.swapRecord = DecodeRecord(sorted[count - 1]);
+    p.workRecord = DecodeRecord(all[order[count - 2]]);
+    p.swapRecord = DecodeRecord(all[order[count - 1]]);
 }
 
 void SortRecords(Program& p, int sortKey) {

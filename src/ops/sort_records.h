@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -7,14 +8,15 @@
 
 namespace tally {
 
-// The Sort menu: sorts the open collection in place by the field chosen.
+// The Sort menu: sorts the open collection by the field chosen.
 void SortMenu(Program& p);
 
 // Sorts the open collection by field sortKey (1 to 10), then says so and waits for a key.
 void SortRecords(Program& p, int sortKey);
 
-// The sort itself, without the message: reads the records once, orders them in memory and
-// writes back only the records whose place changed. Afterwards workRecord and swapRecord hold
+// The sort itself, without the message: reads the records once, orders them in memory and,
+// unless they were in order already, puts the sorted file in the collection's place as a
+// delete does (the old version kept as the backup). Afterwards workRecord and swapRecord hold
 // the last two records of the sorted file, the pair a final comparison looks at; with fewer
 // than two records nothing is read and they keep what they held.
 void SortCollection(Program& p, int sortKey);
@@ -24,6 +26,6 @@ void SortCollection(Program& p, int sortKey);
 // the whole field upper-cased (a to z only) and compared as unsigned bytes; the inventory
 // number as stored; the price rounded to a whole number (ties to even) and limited to the
 // 16-bit range, a price that is not a number counting as -32768, so it sorts first.
-std::vector<std::size_t> SortedOrder(std::span<const RecordBytes> records, int sortKey);
+std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int sortKey);
 
 }  // namespace tally
