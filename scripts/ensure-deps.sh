@@ -2,7 +2,8 @@
 # Installs the Debian packages Tallybook builds and tests with, when any is missing.
 set -euo pipefail
 needed=(cmake ninja-build g++ make libncurses-dev googletest libgtest-dev libgmock-dev
-        libbenchmark-dev tmux locales python3 procps)
+        libbenchmark-dev libcli11-dev nlohmann-json3-dev libcsv-dev tmux locales python3 procps
+        git)
 # scripts/fuzz.sh asks for clang and libFuzzer as well.
 [ "${1:-}" != fuzz ] || needed+=(clang libclang-rt-14-dev)
 missing=()

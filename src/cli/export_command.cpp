@@ -1,0 +1,60 @@
+#include "cli/export_command.h"
+
+#include <cerrno>
+#include <fstream>
+
+#include "cli/collection_reader.h"
+#include "cli/exchange_writer.h"
+#include "machine/files.h"
+
+namespace tally {
+
+namespace {
+
+void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream& to) {
+    CollectionReader reader(collection);
+    ExchangeWriter writer(format, to);
+    writer.Begin();
+    RecordBytes bytes{};
+    CollectionRecord record;
+    while (reader.Next(bytes)) {
+        DecodeRecord(bytes, record);
+        writer.Row(reader.recordNo(), record);
+    }
+    writer.End();
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+    try {
+        if (options.output.empty() || options.output == "-") {
+            WriteAll(options.collection, options.format, out);
+            if (!out) {
+                err << "tallybook export: cannot write to the standard output\n";
+                return 1;
+            }
+            return 0;
+        }
+        // Read first, so that a collection that cannot be read leaves the output alone.
+        { CollectionReader check(options.collection); }
+        std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            err << "tallybook export: " << FileErrorMessage(errno, options.output) << '\n';
+            return 1;
+        }
+        WriteAll(options.collection, options.format, file);
+        file.close();
+        if (!file) {
+            err << "tallybook export: " << FileErrorMessage(errno ? errno : EIO, options.output)
+                << '\n';
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        err << "tallybook export: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace tally

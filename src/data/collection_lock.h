@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "machine/service_error.h"
+
+namespace tally {
+
+// Another Tallybook has the collection open for writing. what() is the message to show, naming
+// the collection and the holder's process id.
+struct CollectionBusy : ServiceError {
+    CollectionBusy(const std::string& message, long holderPid)
+        : ServiceError(message), pid(holderPid) {}
+    long pid;
+};
+
+// The one-writer lock of one collection, held while the object lives (a kernel lock: a killed
+// holder never leaves anything that blocks the next program). Move-only.
+class CollectionLock {
+  public:
+    // Takes the lock of the collection at `path` without waiting; throws CollectionBusy when
+    // another program holds it, ServiceError when the lock cannot be made at all.
+    static CollectionLock Acquire(const std::string& path);
+    CollectionLock(CollectionLock&& other) noexcept;
+    CollectionLock& operator=(CollectionLock&& other) noexcept;
+    ~CollectionLock();
+
+  private:
+    explicit CollectionLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace tally
