@@ -218,6 +218,7 @@ void ReadCsv(std::istream& in, ImportProblems& problems,
     CsvReading reading{TableRows(problems, emit)};
     std::vector<char> buffer(kChunk);
     bool first = true;
+    std::int64_t lastLine = 1;
     const auto malformed = [&] {
         problems.Add(reading.line, "csv", "malformed line (a stray or unclosed quote)");
         reading.stop = true;
@@ -244,12 +245,14 @@ void ReadCsv(std::istream& in, ImportProblems& problems,
                 reading.stop = true;
                 break;
             }
+            lastLine = reading.line;
             if (newline) ++reading.line;
             data += piece;
             size -= piece;
         }
     }
-    if (!reading.stop && csv_fini(&parser, CsvField, CsvRowEnd, &reading) != 0) malformed();
+    if (!reading.stop && csv_fini(&parser, CsvField, CsvRowEnd, &reading) != 0)
+        problems.Add(lastLine, "csv", "a quoted value is never closed");
 }
 
 void ReadTsv(std::istream& in, ImportProblems& problems,
@@ -374,7 +377,8 @@ class JsonRows {
             column_ = -1;
             return true;
         }
-        return Structure("a row must be an object of values");
+        return Structure(depth_ == 0 ? "the file must be an array of objects"
+                                     : "a row must be an object of values");
     }
     bool key(Json::string_t& name) {
         input_.Mark();

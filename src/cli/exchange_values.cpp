@@ -14,7 +14,6 @@ constexpr const char* kColumnNames[kColumnCount] = {
     "record",    "name",  "company", "type",         "year",  "disks",
     "disk_type", "video", "sound",   "inventory_no", "price",
 };
-constexpr int kTextWidths[8] = {20, 20, 20, 4, 3, 4, 20, 20};
 constexpr char32_t kNullGlyph = U'\u2400';
 
 char LowerAscii(char c) {
@@ -220,8 +219,11 @@ namespace {
 
 bool ParseInteger(std::string_view text, long long& value) {
     text = TrimSpaces(text);
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    if (text.empty() || text[0] == '+') return false;
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || !IsDigit(text[0])) return false;
+    }
+    if (text.empty()) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range) {
         value = text[0] == '-' ? std::numeric_limits<long long>::min()
