@@ -166,6 +166,11 @@ TEST(PrintCommand, TheListingInEachCharacterSet) {
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_THAT(FileText("piped.txt"), HasSubstr("SoftWare Name   : Café"));
 
+    const std::string before = FileText("GAMES");
+    EXPECT_EQ(RunCli({"print", "GAMES", "--output", "./GAMES"}).status, 1);
+    EXPECT_EQ(RunCli({"export", "GAMES", "--output", "./GAMES"}).status, 1);
+    EXPECT_EQ(FileText("GAMES"), before) << "an output over the collection is refused";
+
     const CliRun missing = RunCli({"print", "NOPE", "--output", "x.txt"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("File not found: NOPE"));

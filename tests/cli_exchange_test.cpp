@@ -1,8 +1,10 @@
 // The exchange format: the values, the three layouts, and the round trip of every stored byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -168,6 +170,19 @@ TEST(ExchangeRoundTrip, EveryByteOfEveryCollectionComesBack) {
             ASSERT_EQ(FileText("COPY"), expected);
         }
     }
+}
+
+TEST(ExchangeExport, APartialRecordIsNamedAndLeftOut) {
+    TempDir dir;
+    WriteCollection("PART", {MakeRecord("Whole", 1, 1)});
+    { std::ofstream("PART", std::ios::app | std::ios::binary) << "half"; }
+    const CliRun run = RunCli({"export", "PART", "--format", "tsv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+    EXPECT_EQ(run.err,
+              "tallybook export: PART: the 4 bytes after record 1 are a partial record, not "
+              "exported\n");
+    EXPECT_EQ(RunCli({"export", "NOPE"}).status, 1);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
         if (tally::IsSubcommand(first) || first == "--help" || first == "-h") {
             std::setlocale(LC_ALL, "");
             std::setlocale(LC_NUMERIC, "C");
+            // The commands use the C++ streams alone; unsynchronised, they read and write in
+            // blocks.
+            std::ios::sync_with_stdio(false);
             return tally::RunCommandLine(argc, argv, std::cout, std::cerr);
         }
         if (argc > 2 || first.empty() || first[0] == '-') {

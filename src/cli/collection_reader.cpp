@@ -31,6 +31,13 @@ CollectionReader::CollectionReader(const std::string& path) : path_(path) {
     partial_ = info.st_size % kRecordLength;
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 CollectionReader::~CollectionReader() {
     if (fd_ >= 0) ::close(fd_);
 }

@@ -11,8 +11,13 @@ namespace tally {
 
 namespace {
 
-void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream& to) {
+void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream& to,
+              std::ostream& err) {
     CollectionReader reader(collection);
+    if (reader.partialBytes() > 0) {
+        err << "tallybook export: " << collection << ": the " << reader.partialBytes()
+            << " bytes after record " << reader.count() << " are a partial record, not exported\n";
+    }
     ExchangeWriter writer(format, to);
     writer.Begin();
     RecordBytes bytes{};
@@ -29,7 +34,7 @@ void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream
 int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
     try {
         if (options.output.empty() || options.output == "-") {
-            WriteAll(options.collection, options.format, out);
+            WriteAll(options.collection, options.format, out, err);
             if (!out) {
                 err << "tallybook export: cannot write to the standard output\n";
                 return 1;
@@ -38,12 +43,16 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
         }
         // Read first, so that a collection that cannot be read leaves the output alone.
         { CollectionReader check(options.collection); }
+        if (IsSameFile(options.output, options.collection)) {
+            err << "tallybook export: " << options.output << " is the collection itself\n";
+            return 1;
+        }
         std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
         if (!file) {
             err << "tallybook export: " << FileErrorMessage(errno, options.output) << '\n';
             return 1;
         }
-        WriteAll(options.collection, options.format, file);
+        WriteAll(options.collection, options.format, file, err);
         file.close();
         if (!file) {
             err << "tallybook export: " << FileErrorMessage(errno ? errno : EIO, options.output)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "cli/collection_reader.h"
 #include "data/collection_file.h"
 #include "machine/clock.h"
 #include "machine/files.h"
@@ -57,6 +58,9 @@ int RunPrint(const PrintOptions& options, std::ostream& err) {
         } else if (options.output) {
             // A file named on the command line is written anew, as export does; the printer
             // itself appends, as a device takes it.
+            if (IsSameFile(*options.output, options.collection)) {
+                throw ServiceError(*options.output + " is the collection itself");
+            }
             struct stat info {};
             if (::stat(options.output->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
                 ::truncate(options.output->c_str(), 0) != 0) {
