@@ -2,6 +2,8 @@
 // byte for byte as it was; the three modes; the lock; a new collection; bounded reading.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -155,11 +157,32 @@ TEST_F(ImportTest, ANewCollectionIsCreatedAndARefusedOneLeavesNothing) {
 
 TEST_F(ImportTest, ACollectionOpenForWritingElsewhereIsRefused) {
     WriteText("rows.csv", "name\nGamma\n");
-    const CollectionLock held = CollectionLock::Acquire("GAMES");
+    // The lock is held by another process, as another Tallybook would hold it.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(done[1]);
+        const CollectionLock held = CollectionLock::Acquire("GAMES");
+        char c = 'x';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
     const CliRun run = RunCli({"import", "GAMES", "rows.csv"});
+    ::close(done[1]);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0]}) ::close(fd);
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("GAMES is open in another Tallybook"));
+    EXPECT_THAT(run.err, HasSubstr(std::to_string(child)));
     EXPECT_EQ(FileText("GAMES"), before_);
+    // Once the other has gone, the import goes through.
+    EXPECT_EQ(RunCli({"import", "GAMES", "rows.csv"}).status, 0);
 }
 
 TEST_F(ImportTest, AFileThatCannotBeReadIsAFailure) {
