@@ -189,6 +189,9 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsAFailure) {
     const CliRun run = RunCli({"import", "GAMES", "missing.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("File not found: missing.csv"));
+    fs::create_directory("rows.csv");
+    EXPECT_EQ(RunCli({"import", "GAMES", "rows.csv", "--replace"}).status, 1);
+    EXPECT_EQ(FileText("GAMES"), before_);
 }
 
 // An endless source of one byte, counting what is taken from it.

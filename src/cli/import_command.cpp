@@ -103,6 +103,7 @@ struct Tally {
 
 void ImportInto(int fd, const ImportOptions& options, std::istream& in, ExchangeFormat format,
                 ImportProblems& problems, Tally& tally) {
+    const std::string& fileName = options.file;
     const std::int64_t existing =
         options.mode == ImportMode::Replace ? 0 : CopyRecords(options.collection, fd);
     Appender appender(fd, existing, options.collection);
@@ -134,6 +135,8 @@ void ImportInto(int fd, const ImportOptions& options, std::istream& in, Exchange
                 options.collection);
         ++tally.replaced;
     });
+    // A read that failed part way is not the end of the rows.
+    if (in.bad()) throw ServiceError(FileErrorMessage(EIO, fileName));
     if (problems.count() > 0) throw ImportRefused{};
     appender.Flush();
     tally.total = appender.count();
@@ -146,6 +149,11 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
     const ExchangeFormat format = options.format.value_or(FormatOfFileName(options.file));
     std::ifstream file;
     if (options.file != "-") {
+        struct stat info {};
+        if (::stat(options.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            err << "tallybook import: " << FileErrorMessage(EISDIR, options.file) << '\n';
+            return 1;
+        }
         file.open(options.file, std::ios::binary);
         if (!file) {
             err << "tallybook import: " << FileErrorMessage(errno, options.file) << '\n';
