@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]   fuzz for that long
 #   scripts/fuzz.sh TARGET merge                            add what was found to the seeds
 #
-# TARGET is decoder or numbers. New inputs go to build-fuzz/corpus/TARGET, never into the seed
+# TARGET is decoder, numbers or import. New inputs go to build-fuzz/corpus/TARGET, never into the seed
 # corpus in tests/fuzz/corpus/TARGET; crashes are written to build-fuzz/artifacts/TARGET/.
 # FUZZ_WORKERS (default 1) runs that many fuzzing processes side by side (libFuzzer -fork).
 # "merge" keeps the seeds and adds, smallest first, only those found inputs that reach an edge
@@ -13,15 +13,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-    echo "usage: $0 decoder|numbers SECONDS [libFuzzer options...]" >&2
-    echo "       $0 decoder|numbers merge" >&2
+    echo "usage: $0 decoder|numbers|import SECONDS [libFuzzer options...]" >&2
+    echo "       $0 decoder|numbers|import merge" >&2
     exit 2
 }
 [ $# -ge 2 ] || usage
 target=$1
 action=$2
 shift 2
-case "$target" in decoder | numbers) ;; *) usage ;; esac
+case "$target" in decoder | numbers | import) ;; *) usage ;; esac
 
 build="build-fuzz"
 seeds=tests/fuzz/corpus/$target

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/start_up.h"
+#include "cli/command_line.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
 #include "machine/ncurses_terminal.h"
@@ -18,20 +20,6 @@
 
 namespace {
 
-const char* kUsage =
-    "Usage: tallybook [--help | --version]\n"
-    "\n"
-    "Keeps a catalogue of a software collection in full-screen menus (80 x 25 terminal).\n"
-    "Collections are files of 117-byte records in the current directory or any path you type;\n"
-    "the colour scheme is kept in tally24.cfg in the current directory.\n"
-    "\n"
-    "Environment:\n"
-    "  TALLYBOOK_PRINTER  where Print Records sends the listing: \"|command\" pipes it into a\n"
-    "                     command, anything else is a file or device appended to (default "
-    "\"|lp\")\n"
-    "  TALLYBOOK_MOUSE    0 turns the mouse off\n"
-    "  COMSPEC, SHELL     the command interpreter of Shell to DOS (default /bin/sh)\n";
-
 bool MouseWanted() {
     const char* value = std::getenv("TALLYBOOK_MOUSE");
     return !(value && std::strcmp(value, "0") == 0);
@@ -40,17 +28,30 @@ bool MouseWanted() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
+    // No arguments: the full-screen program; one that is not a subcommand or an option: the same
+    // with that collection offered at the name prompt; else the command line.
+    std::string offered;
+    if (argc >= 2) {
+        const std::string first = argv[1];
+        if (first == "--version") {
             std::printf("tallybook %s\n", TALLYBOOK_VERSION);
             return 0;
         }
-        std::fprintf(stderr, "tallybook: unknown option %s\n%s", argv[i], kUsage);
-        return 2;
+        if (tally::IsSubcommand(first) || first == "--help" || first == "-h") {
+            std::setlocale(LC_ALL, "");
+            std::setlocale(LC_NUMERIC, "C");
+            // The commands use the C++ streams alone; unsynchronised, they read and write in
+            // blocks.
+            std::ios::sync_with_stdio(false);
+            return tally::RunCommandLine(argc, argv, std::cout, std::cerr);
+        }
+        if (argc > 2 || first.empty() || first[0] == '-') {
+            std::fprintf(stderr, "tallybook: unknown %s %s\n%s",
+                         first.empty() || first[0] != '-' ? "subcommand" : "option", argv[1],
+                         tally::TopLevelUsage().c_str());
+            return 2;
+        }
+        offered = first;
     }
     // The user's locale for characters (UTF-8 glyphs), but numbers always read and print with a
     // point, as they are stored and typed.
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     mouseDriver.SetInstalled(terminal->MouseAvailable());
     tally::Machine machine(*terminal, clock, mouseDriver);
     tally::Program program(machine);
+    program.collectionName = offered;
     int status = 0;
     std::string failure;
     try {

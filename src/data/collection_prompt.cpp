@@ -44,11 +44,14 @@ void PromptCollectionName(Kit& k, bool toWrite) {
     SetNormalColors(k);
     DrawBox(k, 5, 5, 9, 42, 1);
     PrintAt(k, 6, 15, "Collection Name: ", Ending::Stay);
-    k.collectionName = EditField(k, k.collectionName, 8, 6, 35);
+    const std::string offered = k.collectionName;
+    k.collectionName = EditField(k, offered, 8, 6, 35);
     if (!k.lastKey.empty()) k.collectionName = "";
     if (k.collectionName.empty()) return;
 
-    k.collectionName = UpperCase(k.collectionName);
+    // A typed name is upper-cased; one offered (from the command line, or the last one, which is
+    // upper-cased already) and taken unchanged is used exactly as it stands.
+    if (k.collectionName != offered) k.collectionName = UpperCase(k.collectionName);
     k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
     if (!toWrite) {
         ShowCollectionName(k);

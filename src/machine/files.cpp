@@ -121,6 +121,24 @@ void FileTable::CreateExclusive(const std::string& name, int fileNo, int recordL
     open_[fileNo] = std::move(file);
 }
 
+void FileTable::OpenReadOnly(const std::string& name, int fileNo, int recordLength) {
+    if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
+    if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(errno, name);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Fail(EISDIR, name);
+    }
+    OpenFile file;
+    file.fd = fd;
+    file.name = name;
+    file.recordLength = recordLength;
+    file.readOnly = true;
+    open_[fileNo] = std::move(file);
+}
+
 std::int64_t FileTable::FileLength(int fileNo) const {
     const OpenFile& file = Get(fileNo);
     struct stat info {};
@@ -216,6 +234,7 @@ void FileTable::PutRecord(int fileNo, std::int64_t recordNo, const void* buffer)
 void FileTable::PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count,
                            const void* buffer) {
     OpenFile& file = Get(fileNo);
+    if (file.readOnly) Fail(EROFS, file.name);
     if (firstRecordNo < 1) throw ServiceError("Bad record number: " + file.name);
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t want = static_cast<std::size_t>(count * file.recordLength);

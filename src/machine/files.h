@@ -21,6 +21,9 @@ class FileTable {
     // Creates the file new and empty and opens it as OpenRandom does; fails when anything,
     // a link included, already has that name, so nothing is ever written through one.
     void CreateExclusive(const std::string& name, int fileNo, int recordLength);
+    // Opens an existing file for reading only, for a program that must not change it; a write
+    // to it fails as a write to a write-protected disk does.
+    void OpenReadOnly(const std::string& name, int fileNo, int recordLength);
     std::int64_t FileLength(int fileNo) const;
     // Reads record n (from 1) into the buffer; past the end the unread part is zero-filled and
     // AtEnd becomes true.
@@ -47,6 +50,7 @@ class FileTable {
         std::string name;
         int recordLength = 0;
         bool atEnd = false;
+        bool readOnly = false;
         // A window of the file read ahead, so that a scan record by record costs one read a
         // window rather than one a record. Any write through this table drops it.
         std::vector<char> window;

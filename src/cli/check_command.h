@@ -1,0 +1,13 @@
+#pragma once
+// tallybook check COLLECTION
+#include <ostream>
+#include <string>
+
+namespace tally {
+
+// Reads the collection without changing it and reports, one line each, a trailing partial
+// record, a price that is not a number or is infinite and control characters in a text, then
+// the record count and the total price. The exit status: 0 when nothing is wrong, else 1.
+int RunCheck(const std::string& collection, std::ostream& out, std::ostream& err);
+
+}  // namespace tally

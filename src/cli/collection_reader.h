@@ -1,0 +1,43 @@
+#pragma once
+// Reads a collection file from start to end without changing it, a block of records at a time:
+// the record count is taken once, at the open, so a reader sees the whole collection as it was
+// then (a replace puts a new file in place and leaves the open one whole).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/record.h"
+
+namespace tally {
+
+class CollectionReader {
+  public:
+    // Throws ServiceError ("File not found: NAME", ...) when it cannot be read.
+    explicit CollectionReader(const std::string& path);
+    CollectionReader(const CollectionReader&) = delete;
+    CollectionReader& operator=(const CollectionReader&) = delete;
+    ~CollectionReader();
+
+    std::int64_t count() const { return count_; }
+    // Bytes after the last whole record.
+    std::int64_t partialBytes() const { return partial_; }
+    // The next record, false at the end.
+    bool Next(RecordBytes& bytes);
+    // The number of the record Next gave last.
+    std::int64_t recordNo() const { return next_ - 1; }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    std::int64_t count_ = 0;
+    std::int64_t partial_ = 0;
+    std::int64_t next_ = 1;
+    std::vector<std::uint8_t> block_;
+    std::int64_t blockFirst_ = 1;
+    std::int64_t blockCount_ = 0;
+};
+
+// True when both names lead to one file, so that writing the one would destroy the other.
+bool IsSameFile(const std::string& a, const std::string& b);
+
+}  // namespace tally

@@ -1,0 +1,98 @@
+#include "cli/exchange_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "cli/exchange_values.h"
+
+namespace tally {
+
+namespace {
+
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+const char* LineEnd(ExchangeFormat format) {
+    return format == ExchangeFormat::Csv ? "\r\n" : "\n";
+}
+
+void AppendJsonString(std::string& out, const std::string& utf8) {
+    out += nlohmann::json(utf8).dump();
+}
+
+}  // namespace
+
+void ExchangeWriter::Field(const std::string& text, bool first) {
+    if (format_ == ExchangeFormat::Tsv) {
+        if (!first) buffer_ += '\t';
+        buffer_ += text;
+        return;
+    }
+    if (!first) buffer_ += ',';
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        buffer_ += text;
+        return;
+    }
+    buffer_ += '"';
+    for (char c : text) {
+        if (c == '"') buffer_ += '"';
+        buffer_ += c;
+    }
+    buffer_ += '"';
+}
+
+void ExchangeWriter::Begin() {
+    if (format_ == ExchangeFormat::Json) {
+        buffer_ += '[';
+        return;
+    }
+    for (int c = 0; c < kColumnCount; ++c) Field(ColumnName(c), c == 0);
+    buffer_ += LineEnd(format_);
+}
+
+void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) {
+    const std::string* texts[8] = {&record.name,  &record.company, &record.softwareType,
+                                   &record.year,  &record.disks,   &record.diskType,
+                                   &record.video, &record.sound};
+    if (format_ == ExchangeFormat::Json) {
+        buffer_ += rows_ == 0 ? "\n  {" : ",\n  {";
+        buffer_ += "\"record\": " + std::to_string(recordNo);
+        for (int f = 0; f < 8; ++f) {
+            buffer_ += ", \"";
+            buffer_ += ColumnName(kFirstTextColumn + f);
+            buffer_ += "\": ";
+            AppendJsonString(buffer_, ExchangeText(*texts[f]));
+        }
+        buffer_ += ", \"inventory_no\": " + std::to_string(record.inventoryNo);
+        // The non-numbers have no JSON number form: they go as the strings import reads back.
+        const std::string price = PriceText(record.price);
+        buffer_ += ", \"price\": ";
+        buffer_ += std::isfinite(record.price) ? price : "\"" + price + "\"";
+        buffer_ += '}';
+    } else {
+        Field(std::to_string(recordNo), true);
+        for (int f = 0; f < 8; ++f) {
+            value_.clear();
+            AppendExchangeText(value_, *texts[f]);
+            Field(value_, false);
+        }
+        Field(std::to_string(record.inventoryNo), false);
+        Field(PriceText(record.price), false);
+        buffer_ += LineEnd(format_);
+    }
+    ++rows_;
+    FlushIfFull();
+}
+
+void ExchangeWriter::End() {
+    if (format_ == ExchangeFormat::Json) buffer_ += rows_ == 0 ? "]\n" : "\n]\n";
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    out_.flush();
+}
+
+void ExchangeWriter::FlushIfFull() {
+    if (buffer_.size() < kFlushSize) return;
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+}
+
+}  // namespace tally

@@ -1,0 +1,37 @@
+#pragma once
+// Writes records in an exchange format: a header row, then one row a record in file order. CSV
+// as RFC 4180 with CRLF line ends (a field with a comma or a quote quoted, quotes doubled); TSV
+// with LF and no quoting, as no text holds a tab or a line break once its bytes are glyphs; JSON
+// as an array of objects, one a line.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "cli/exchange_format.h"
+#include "data/record.h"
+
+namespace tally {
+
+class ExchangeWriter {
+  public:
+    ExchangeWriter(ExchangeFormat format, std::ostream& out) : format_(format), out_(out) {}
+    ExchangeWriter(const ExchangeWriter&) = delete;
+    ExchangeWriter& operator=(const ExchangeWriter&) = delete;
+
+    void Begin();
+    void Row(std::int64_t recordNo, const CollectionRecord& record);
+    // Closes the JSON array and sends what is buffered.
+    void End();
+
+  private:
+    void Field(const std::string& text, bool first);
+    void FlushIfFull();
+
+    ExchangeFormat format_;
+    std::ostream& out_;
+    std::string buffer_;
+    std::string value_;
+    std::int64_t rows_ = 0;
+};
+
+}  // namespace tally

@@ -1,0 +1,69 @@
+#include "cli/export_command.h"
+
+#include <cerrno>
+#include <fstream>
+
+#include "cli/collection_reader.h"
+#include "cli/exchange_writer.h"
+#include "machine/files.h"
+
+namespace tally {
+
+namespace {
+
+void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream& to,
+              std::ostream& err) {
+    CollectionReader reader(collection);
+    if (reader.partialBytes() > 0) {
+        err << "tallybook export: " << collection << ": the " << reader.partialBytes()
+            << " bytes after record " << reader.count() << " are a partial record, not exported\n";
+    }
+    ExchangeWriter writer(format, to);
+    writer.Begin();
+    RecordBytes bytes{};
+    CollectionRecord record;
+    while (reader.Next(bytes)) {
+        DecodeRecord(bytes, record);
+        writer.Row(reader.recordNo(), record);
+    }
+    writer.End();
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+    try {
+        if (options.output.empty() || options.output == "-") {
+            WriteAll(options.collection, options.format, out, err);
+            if (!out) {
+                err << "tallybook export: cannot write to the standard output\n";
+                return 1;
+            }
+            return 0;
+        }
+        // Read first, so that a collection that cannot be read leaves the output alone.
+        { CollectionReader check(options.collection); }
+        if (IsSameFile(options.output, options.collection)) {
+            err << "tallybook export: " << options.output << " is the collection itself\n";
+            return 1;
+        }
+        std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            err << "tallybook export: " << FileErrorMessage(errno, options.output) << '\n';
+            return 1;
+        }
+        WriteAll(options.collection, options.format, file, err);
+        file.close();
+        if (!file) {
+            err << "tallybook export: " << FileErrorMessage(errno ? errno : EIO, options.output)
+                << '\n';
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        err << "tallybook export: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace tally

@@ -1,0 +1,20 @@
+#pragma once
+// tallybook export COLLECTION [--format csv|tsv|json] [--output FILE]
+#include <ostream>
+#include <string>
+
+#include "cli/exchange_format.h"
+
+namespace tally {
+
+struct ExportOptions {
+    std::string collection;
+    ExchangeFormat format = ExchangeFormat::Csv;
+    // Empty or "-": stdout.
+    std::string output;
+};
+
+// The exit status: 0, or 1 when the collection cannot be read or the output written.
+int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tally

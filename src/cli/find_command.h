@@ -1,0 +1,29 @@
+#pragma once
+// tallybook find COLLECTION TEXT [--field FIELD] [--format table|csv|tsv|json]
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/exchange_format.h"
+
+namespace tally {
+
+struct FindOptions {
+    std::string collection;
+    std::string text;
+    // A column (see ColumnName); nothing searches every field.
+    std::optional<int> column;
+    // Nothing: the aligned table.
+    std::optional<ExchangeFormat> format;
+};
+
+// True when the UTF-8 text is found in the code page 437 text, ignoring the case of the letters
+// code page 437 has in both cases (e with acute finds E with acute).
+bool ContainsFolded(const std::string& storedText, const std::string& foldedNeedle);
+// The search text as folded code page 437, or nothing when a character has no form there.
+std::optional<std::string> FoldedNeedle(const std::string& utf8);
+
+// The exit status: 0 with matches, 1 with none or when the collection cannot be read.
+int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tally

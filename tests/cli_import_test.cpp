@@ -1,0 +1,251 @@
+// Import: strict, all or nothing. Each refused value with its message and the collection left
+// byte for byte as it was; the three modes; the lock; a new collection; bounded reading.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <streambuf>
+
+#include "cli/exchange_reader.h"
+#include "data/collection_lock.h"
+#include "support/cli_run.h"
+#include "support/fixtures.h"
+#include "support/harness.h"
+
+namespace tally::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class ImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteCollection("GAMES", {MakeRecord("Alpha", 1, 1.5f), MakeRecord("Beta", 2, 2.5f)});
+        before_ = FileText("GAMES");
+    }
+    TempDir dir_;
+    std::string before_;
+};
+
+TEST_F(ImportTest, EachRefusedValueIsReportedAndNothingIsWritten) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* mode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"in.csv", "name\n中\n", "--append",
+         "in.csv:2: name: character U+4E2D \"中\" has no code page 437 form"},
+        {"in.csv", "name\nTwenty-one characters\n", "--append",
+         "in.csv:2: name: 21 characters, longer than the field's 20"},
+        {"in.csv", "year,disks,disk_type\n1984,1,5.25\n19845,1,5\n", "--append",
+         "in.csv:3: year: 5 characters, longer than the field's 4"},
+        {"in.csv", "disks\n1234\n", "--append",
+         "in.csv:2: disks: 4 characters, longer than the field's 3"},
+        {"in.csv", "inventory_no\n40000\n", "--append",
+         "in.csv:2: inventory_no: 40000 is outside -32768..32767"},
+        {"in.csv", "inventory_no\n1.5\n", "--append",
+         "in.csv:2: inventory_no: \"1.5\" is not an integer"},
+        {"in.csv", "price\nabc\n", "--append", "in.csv:2: price: \"abc\" is not a number"},
+        {"in.csv", "price\n1e39\n", "--append", "in.csv:2: price: \"1e39\" has no binary32 form"},
+        {"in.csv", "name\n\"abc\nx\n", "--append", "in.csv:3: csv: a quoted value is never closed"},
+        {"in.csv", "name\nab\"c\n", "--append",
+         "in.csv:2: csv: malformed line (a stray or unclosed quote)"},
+        {"in.csv", "name,colour\nx,y\n", "--append", "in.csv:1: header: unknown column \"colour\""},
+        {"in.csv", "name,NAME\nx,y\n", "--append", "in.csv:1: header: column \"NAME\" given twice"},
+        {"in.csv", "name\nx,y\n", "--append", "in.csv:2: row: 2 fields where the header has 1"},
+        {"in.csv", "name\n\xC3\x28\n", "--append", "in.csv:2: name: not valid UTF-8"},
+        {"in.csv", "name\n\"a\tb\"\n", "--append",
+         "in.csv:2: name: character U+0009 has no code page 437 form"},
+        {"in.csv", "record,name\n3,x\n", "--update", "in.csv:2: record: 3 is outside 1..2"},
+        {"in.csv", "record,name\n0,x\n", "--update",
+         "in.csv:2: record: \"0\" is not a record number"},
+        {"in.csv", "record,name\n1,x\n1,y\n", "--update",
+         "in.csv:3: record: 1 is given more than once"},
+        {"in.tsv", "name\tprice\nx\t12,5\n", "--append",
+         "in.tsv:2: price: \"12,5\" is not a number"},
+        {"in.json", "[{\"name\": 5}]", "--append", "in.json:1: name: expected a text"},
+        {"in.json", "[{\"inventory_no\": 2.5}]", "--append",
+         "in.json:1: inventory_no: 2.5 is not an integer"},
+        {"in.json", "[\n{\"name\": \"x\",\n \"colour\": 1}]", "--append",
+         "in.json:3: row: unknown column \"colour\""},
+        {"in.json", "{\"name\": \"x\"}", "--append",
+         "in.json:1: json: the file must be an array of objects"},
+        {"in.json", "[{\"name\": \"x\"}", "--append",
+         "in.json:1: json: syntax error while parsing"},
+        {"in.json", "[{\"price\": true}]", "--append", "in.json:1: price: expected a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteText(c.file, c.text);
+        const CliRun run = RunCli({"import", "GAMES", c.file, c.mode});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.err, HasSubstr("nothing imported; GAMES is unchanged"));
+        EXPECT_EQ(FileText("GAMES"), before_);
+    }
+}
+
+TEST_F(ImportTest, EveryProblemIsReportedUpToALimit) {
+    std::string text = "name,price\n";
+    for (int i = 0; i < 30; ++i) text += "ok,x" + std::to_string(i) + "\n";
+    text += "\xE2\x82\xAC,1\n";
+    WriteText("in.csv", text);
+    const CliRun run = RunCli({"import", "GAMES", "in.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("in.csv:2: price: \"x0\" is not a number\n"));
+    EXPECT_THAT(run.err, HasSubstr("in.csv:21: price: \"x19\" is not a number\n"));
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("x20")));
+    EXPECT_THAT(run.err, HasSubstr("in.csv: 11 more problems\n"));
+    EXPECT_EQ(FileText("GAMES"), before_);
+}
+
+TEST_F(ImportTest, TheThreeModes) {
+    // Columns by name in any order and any case; a missing column is the field's empty value.
+    const std::string rows = "\xEF\xBB\xBFNAME,Record,price\r\nBeta 2,2,9.75\r\nGamma,,3\r\n";
+    struct Case {
+        const char* mode;
+        std::vector<CollectionRecord> expected;
+    };
+    CollectionRecord beta2;
+    SetFieldText(beta2, 1, "Beta 2");
+    beta2.price = 9.75f;
+    CollectionRecord gamma;
+    SetFieldText(gamma, 1, "Gamma");
+    gamma.price = 3;
+    const CollectionRecord alpha = MakeRecord("Alpha", 1, 1.5f);
+    const CollectionRecord beta = MakeRecord("Beta", 2, 2.5f);
+    const Case cases[] = {
+        {"--append", {alpha, beta, beta2, gamma}},
+        {"--replace", {beta2, gamma}},
+        {"--update", {alpha, beta2, gamma}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteCollection("GAMES", {alpha, beta});
+        WriteText("rows.csv", rows);
+        const CliRun run = RunCli({"import", "GAMES", "rows.csv", c.mode});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadCollection("GAMES"), c.expected);
+        // The previous version is kept beside it.
+        EXPECT_EQ(ReadCollection("GAMES.BAK"), (std::vector<CollectionRecord>{alpha, beta}));
+    }
+    // The default is --append, the format from the extension.
+    WriteCollection("GAMES", {alpha});
+    WriteText("rows.json", "[{\"name\": \"Gamma\", \"price\": 3}]");
+    ASSERT_EQ(RunCli({"import", "GAMES", "rows.json"}).status, 0);
+    EXPECT_EQ(ReadCollection("GAMES"), (std::vector<CollectionRecord>{alpha, gamma}));
+}
+
+TEST_F(ImportTest, ANewCollectionIsCreatedAndARefusedOneLeavesNothing) {
+    WriteText("rows.tsv", "name\nGamma\n");
+    ASSERT_EQ(RunCli({"import", "sub/../NEW.DAT", "rows.tsv"}).status, 1) << "no such directory";
+    const CliRun made = RunCli({"import", "New.dat", "rows.tsv"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(ReadCollection("New.dat").size(), 1u);
+    EXPECT_EQ(ReadCollection("New.dat")[0].name, "Gamma               ");
+
+    WriteText("bad.tsv", "name\nfar too long a name for the field\n");
+    EXPECT_EQ(RunCli({"import", "Other.dat", "bad.tsv"}).status, 1);
+    EXPECT_FALSE(fs::exists("Other.dat"));
+}
+
+TEST_F(ImportTest, ACollectionOpenForWritingElsewhereIsRefused) {
+    WriteText("rows.csv", "name\nGamma\n");
+    // The lock is held by another process, as another Tallybook would hold it.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(done[1]);
+        const CollectionLock held = CollectionLock::Acquire("GAMES");
+        char c = 'x';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const CliRun run = RunCli({"import", "GAMES", "rows.csv"});
+    ::close(done[1]);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0]}) ::close(fd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("Open in another Tallybook (process "));
+    EXPECT_THAT(run.err, HasSubstr(std::to_string(child)));
+    EXPECT_EQ(FileText("GAMES"), before_);
+    // Once the other has gone, the import goes through.
+    EXPECT_EQ(RunCli({"import", "GAMES", "rows.csv"}).status, 0);
+}
+
+TEST_F(ImportTest, AFileThatCannotBeReadIsAFailure) {
+    const CliRun run = RunCli({"import", "GAMES", "missing.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("File not found: missing.csv"));
+    fs::create_directory("rows.csv");
+    EXPECT_EQ(RunCli({"import", "GAMES", "rows.csv", "--replace"}).status, 1);
+    EXPECT_EQ(FileText("GAMES"), before_);
+}
+
+// An endless source of one byte, counting what is taken from it.
+class Endless : public std::streambuf {
+  public:
+    Endless(char fill, std::string start)
+        : fill_(fill), chunk_(64 * 1024, fill), start_(std::move(start)) {}
+    std::size_t taken = 0;
+
+  protected:
+    int_type underflow() override {
+        if (taken > (std::size_t{100} << 20)) return traits_type::eof();
+        chunk_.assign(64 * 1024, fill_);
+        if (!start_.empty()) {
+            chunk_.replace(0, start_.size(), start_);
+            start_.clear();
+        }
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        taken += chunk_.size();
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+  private:
+    char fill_;
+    std::string chunk_;
+    std::string start_;
+};
+
+TEST(ImportReading, AnEndlessLineIsRefusedAfterAFewBlocks) {
+    struct Case {
+        ExchangeFormat format;
+        std::string start;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ExchangeFormat::Csv, "name\n", "in:2: csv: a value longer than 4096 bytes"},
+        {ExchangeFormat::Csv, "name\n\"", "in:2: csv: a value longer than 4096 bytes"},
+        {ExchangeFormat::Tsv, "name\n", "in:2: tsv: a line longer than 65536 bytes"},
+        {ExchangeFormat::Json, "[{\"name\": \"", "in:1: json: more than 4096 bytes in one value"},
+        {ExchangeFormat::Json, "[", "in:1: json: more than 4096 bytes in one value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Endless source(c.format == ExchangeFormat::Json && c.start == "[" ? ' ' : 'a', c.start);
+        std::istream in(&source);
+        ImportProblems problems("in");
+        int rows = 0;
+        ReadExchange(in, c.format, problems, [&](const ImportRow&) { ++rows; });
+        ASSERT_EQ(problems.shown().size(), 1u);
+        EXPECT_EQ(problems.shown()[0], c.message);
+        EXPECT_EQ(rows, 0);
+        EXPECT_LE(source.taken, std::size_t{256} << 10);
+    }
+}
+
+}  // namespace
+}  // namespace tally::test
