@@ -1,21 +1,28 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
+#include "machine/real_text_prefix.h"
 #include "ops/program.h"
 
 namespace tally {
 
 // The search text as every record is compared with it: T as typed (already upper-cased), its
-// length n, and T without its outer spaces for the number keys. Holds a reference to T.
+// length n, and T without its outer spaces for the number keys, which must equal the whole key
+// when it is shorter than n. The price key is prepared once for all records.
 struct SearchKey {
-    int field;
-    const std::string& text;
+    int field = 0;
+    std::string text;
     std::string trimmed;
+    bool whole = false;
+    RealTextPrefix price;
 };
 SearchKey MakeKey(int searchField, const std::string& searchText);
 
 // Whether the record's field begins with the key: a text field as stored, padding included,
 // upper-cased; a number field by its display form without spaces. Field 0 matches every record.
+// Decided from the record's stored bytes.
+bool Matches(const std::uint8_t* record, const SearchKey& key);
 bool Matches(const CollectionRecord& record, const SearchKey& key);
 
 // One pass over the file: firstMatch, lastMatch and totalPrice of the records whose field
