@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,8 +146,12 @@ class CommandSink : public PrinterSink {
         }
     }
     bool TryClose() override {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+            // Watched for the command's end, where the kernel offers that.
+            exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        }
         if (pid_ < 0) return true;
         int status = 0;
         const pid_t done = ::waitpid(pid_, &status, WNOHANG);
@@ -157,12 +162,16 @@ class CommandSink : public PrinterSink {
             PrinterFault(std::strerror(errno), name_);
         }
         pid_ = -1;
+        if (exitFd_ >= 0) ::close(exitFd_);
+        exitFd_ = -1;
         Report(status);
         return true;
     }
     void Abandon() override {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        if (exitFd_ >= 0) ::close(exitFd_);
+        exitFd_ = -1;
         if (pid_ <= 0) return;
         ::kill(-pid_, SIGTERM);
         int status = 0;
@@ -179,7 +188,7 @@ class CommandSink : public PrinterSink {
         }
         pid_ = -1;
     }
-    int fd() const override { return fd_; }
+    int fd() const override { return fd_ >= 0 ? fd_ : exitFd_; }
     const std::string& name() const override { return name_; }
 
   private:
@@ -196,6 +205,7 @@ class CommandSink : public PrinterSink {
     std::string command_;
     pid_t pid_ = -1;
     int fd_ = -1;
+    int exitFd_ = -1;
 };
 
 std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination) {
@@ -277,7 +287,7 @@ void Printer::EndJob(bool cancelled) {
 void Printer::Pause(int fd, double since) {
     bool ready = false;
     if (fd >= 0) {
-        pollfd watched{fd, POLLOUT, 0};
+        pollfd watched{fd, POLLOUT | POLLIN, 0};
         ready = ::poll(&watched, 1, kPauseMilliseconds) > 0;
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMilliseconds));
@@ -387,7 +397,7 @@ void Printer::Finish() {
         }
         if (closed) break;
         // A command that does not end once its input has: watched like a stalled write.
-        Pause(-1, since);
+        Pause(sink_->fd(), since);
     }
     sink_.reset();
 }
