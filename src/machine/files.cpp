@@ -133,7 +133,7 @@ void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
 }
 
 namespace {
-constexpr std::size_t kWindowSize = 64 * 1024;
+constexpr std::size_t kWindowSize = 256 * 1024;
 
 // Reads as much of [offset, offset + want) as the file holds; the count of bytes read.
 std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t want, off_t offset) {

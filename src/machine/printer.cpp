@@ -215,6 +215,25 @@ std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination) {
     return std::make_unique<FileSink>(destination);
 }
 
+// Whether any byte is below 32 or is 127; eight at a time, as the listing is mostly plain text.
+bool HasControlCode(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        const std::uint64_t del = x ^ (kOnes * 127);
+        // A high bit survives where a byte was below 32, or where it was 127 (zero after the xor).
+        if ((((x - kOnes * 32) & ~x) | ((del - kOnes) & ~del)) & kHighs) return true;
+    }
+    for (; i < text.size(); ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        if (code < 32 || code == 127) return true;
+    }
+    return false;
+}
+
 // The listing in UTF-8: each code page 437 character as its glyph, the line ends as they are (no
 // other control code is left in the text by then).
 void ListingAsUtf8(const std::string& bytes, std::string& out) {
@@ -328,6 +347,7 @@ void Printer::WriteBuffer() {
 }
 
 void Printer::Send(std::string_view bytes) {
+    if (buffer_.capacity() < kFlushSize + 4096) buffer_.reserve(kFlushSize + 4096);
     buffer_.append(bytes);
     if (buffer_.size() >= kFlushSize) {
         if (!sink_) OpenSink();
@@ -341,9 +361,11 @@ void Printer::Append(std::string_view text) {
     // field can neither throw a page nor move the head away from the column counted here.
     const std::size_t at = buffer_.size();
     buffer_.append(text);
-    for (std::size_t i = at; i < buffer_.size(); ++i) {
-        const auto code = static_cast<unsigned char>(buffer_[i]);
-        if (code < 32 || code == 127) buffer_[i] = ' ';
+    if (HasControlCode(text)) {
+        for (std::size_t i = at; i < buffer_.size(); ++i) {
+            const auto code = static_cast<unsigned char>(buffer_[i]);
+            if (code < 32 || code == 127) buffer_[i] = ' ';
+        }
     }
     column_ += static_cast<int>(text.size());
 }

@@ -164,6 +164,10 @@ RealTextPrefix::RealTextPrefix(const std::string& text, bool whole) : text_(text
     // A negative value's form is "-" and the form of its magnitude.
     AddBody(text, 0);
     if (!text.empty() && text[0] == '-') AddBody(text.substr(1), 1);
+    for (int sign = 0; sign < 2; ++sign) {
+        single_[sign] = ranges_[sign].size() <= 1 && !mixedPossible_[sign];
+        if (ranges_[sign].size() == 1) only_[sign] = ranges_[sign].front();
+    }
 }
 
 void RealTextPrefix::AddBody(const std::string& body, int sign) {
@@ -176,7 +180,10 @@ void RealTextPrefix::AddBody(const std::string& body, int sign) {
         return;
     }
     if (!FormCharacters(body)) return;
-    mixedPossible_[sign] = body.find_first_of(".123456789") == 0;
+    // There the forms are "." and digits, or a digit, then "." or "E".
+    mixedPossible_[sign] =
+        body[0] == '.' || (body[0] >= '1' && body[0] <= '9' &&
+                           (body.size() == 1 || body[1] == '.' || body[1] == 'E'));
     std::string marked = body;
     std::replace(marked.begin(), marked.end(), 'E', kExponentMark);
 
@@ -218,9 +225,9 @@ bool RealTextPrefix::ReferenceMatch(float value) const {
     return whole_ ? form == text_ : form.compare(0, text_.size(), text_) == 0;
 }
 
-bool RealTextPrefix::Matches(float value) const {
+bool RealTextPrefix::Slow(std::uint32_t bits) const {
     if (every_) return true;
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const float value = std::bit_cast<float>(bits);
     const int sign = static_cast<int>(bits >> 31);
     const std::uint32_t magnitude = bits & 0x7FFFFFFF;
     if (magnitude == 0) return zero_;

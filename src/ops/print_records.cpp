@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "data/collection_file.h"
 #include "data/collection_prompt.h"
 #include "kit/box.h"
 #include "kit/console.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 
@@ -18,6 +21,8 @@ constexpr int kRightColumn = 42;
 constexpr int kRecordsPerColumn = 6;
 constexpr int kRecordsPerSheet = 2 * kRecordsPerColumn;
 constexpr int kLinesAfterSheet = 7;
+static_assert(kTextWidths[0] == 20 && kTextWidths[3] == 4 && kTextWidths[4] == 3 &&
+              kTextWidths[5] == 4);
 constexpr std::string_view kRule = "--------------------------------------";
 static_assert(kRule.size() == 38);
 
@@ -28,40 +33,85 @@ constexpr std::array<std::string_view, kTextFieldCount> kFieldLabels = {
     "Number of Disks : ", "Type of Disks   : ", "Type of Video   : ", "Type of Sound   : ",
 };
 
+// One line of a block, put together before it goes to the printer: at most 79 characters.
+class BlockLine {
+  public:
+    void Add(std::string_view text) {
+        std::memcpy(text_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    // A piece whose length is known here, copied without a call.
+    template <std::size_t N>
+    void AddFixed(const char* text) {
+        std::memcpy(text_.data() + size_, text, N);
+        size_ += N;
+    }
+    // The integer's display form and the space after it, as PrinterNumber prints it.
+    void AddNumber(long long value) {
+        char* at = text_.data() + size_;
+        if (value >= 0) *at++ = ' ';
+        at = std::to_chars(at, text_.data() + text_.size(), value).ptr;
+        *at++ = ' ';
+        size_ = static_cast<std::size_t>(at - text_.data());
+    }
+    // Spaces up to the column (from 1), as PrinterTab sends them.
+    void TabTo(int column) {
+        const auto to = static_cast<std::size_t>(column - 1);
+        std::memset(text_.data() + size_, ' ', to - size_);
+        size_ = to;
+    }
+    std::string_view text() const { return {text_.data(), size_}; }
+
+  private:
+    std::array<char, 128> text_;
+    std::size_t size_ = 0;
+};
+
 // Line 1 to 13 of one record's part of a block, from the record's stored bytes.
-void PrintBlockPart(Printer& printer, int line, std::int64_t recordNo, const std::uint8_t* r) {
+void AddBlockPart(BlockLine& out, int line, std::int64_t recordNo, const std::uint8_t* r) {
+    const auto* text = reinterpret_cast<const char*>(r);
     if (line == 1) {
-        printer.PrinterText("   Record #", Ending::Stay);
-        printer.PrinterNumber(static_cast<long long>(recordNo), Ending::Stay);
+        out.AddFixed<11>("   Record #");
+        out.AddNumber(static_cast<long long>(recordNo));
     } else if (line == 2 || line == 13) {
-        printer.PrinterText(kRule, Ending::Stay);
+        out.AddFixed<kRule.size()>(kRule.data());
     } else if (line <= 10) {
         const int field = line - 2;
-        printer.PrinterText(kFieldLabels[static_cast<std::size_t>(field - 1)], Ending::Stay);
-        printer.PrinterText(
-            std::string_view(reinterpret_cast<const char*>(r) + kTextOffsets[field - 1],
-                             static_cast<std::size_t>(kTextWidths[field - 1])),
-            Ending::Stay);
+        out.AddFixed<18>(kFieldLabels[static_cast<std::size_t>(field - 1)].data());
+        text += kTextOffsets[field - 1];
+        switch (kTextWidths[field - 1]) {
+            case 20:
+                out.AddFixed<20>(text);
+                break;
+            case 4:
+                out.AddFixed<4>(text);
+                break;
+            default:
+                out.AddFixed<3>(text);
+                break;
+        }
     } else if (line == 11) {
-        printer.PrinterText("Inventory       #", Ending::Stay);
-        printer.PrinterNumber(static_cast<long long>(StoredInventory(r)), Ending::Stay);
+        out.AddFixed<17>("Inventory       #");
+        out.AddNumber(StoredInventory(r));
     } else {
-        printer.PrinterText("Price           $", Ending::Stay);
-        printer.PrinterNumber(StoredPrice(r), Ending::Stay);
+        out.AddFixed<17>("Price           $");
+        out.Add(RealText(StoredPrice(r)));
+        out.AddFixed<1>(" ");
     }
 }
 
 // Fourteen lines: the left record from column 1 and, when there is one, the right record
-// from column 42.
+// from column 42 (no left part is longer than 38 characters, so the tab never ends a line).
 void PrintBlock(Printer& printer, std::int64_t leftNo, const std::uint8_t* left,
                 std::int64_t rightNo, const std::uint8_t* right) {
     for (int line = 1; line <= 13; ++line) {
-        PrintBlockPart(printer, line, leftNo, left);
+        BlockLine out;
+        AddBlockPart(out, line, leftNo, left);
         if (right) {
-            printer.PrinterTab(kRightColumn);
-            PrintBlockPart(printer, line, rightNo, right);
+            out.TabTo(kRightColumn);
+            AddBlockPart(out, line, rightNo, right);
         }
-        printer.PrinterText("", Ending::LineEnd);
+        printer.PrinterText(out.text(), Ending::LineEnd);
     }
     // The last line is empty on both sides, so there is nothing to tab to.
     printer.PrinterText("", Ending::LineEnd);

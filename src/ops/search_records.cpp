@@ -15,27 +15,14 @@
 
 namespace tally {
 
-// A text key is the stored field with its padding, upper-cased; a number key is its display
-// form without spaces. A key shorter than n is whole, so it cannot equal a text of length n.
-bool Matches(const std::uint8_t* record, const SearchKey& key) {
-    if (key.field == 0) return true;
-    const std::size_t n = key.text.size();
-    if (key.field <= kTextFieldCount) {
-        if (n > static_cast<std::size_t>(kTextWidths[key.field - 1])) return false;
-        const auto* stored = reinterpret_cast<const char*>(record) + kTextOffsets[key.field - 1];
-        for (std::size_t i = 0; i < n; ++i) {
-            if (UpperChar(stored[i]) != key.text[i]) return false;
-        }
-        return true;
-    }
-    if (key.field == kInventoryField) {
-        // The display form without its leading space is the plain decimal digits and sign.
-        char digits[8];
-        const auto end = std::to_chars(digits, digits + sizeof digits, StoredInventory(record)).ptr;
-        const std::string_view number(digits, static_cast<std::size_t>(end - digits));
-        return key.whole ? number == key.trimmed : number.starts_with(key.trimmed);
-    }
-    return key.price.Matches(StoredPrice(record));
+// A number key is its display form without spaces; one shorter than n is whole, so it cannot
+// equal a text of length n.
+bool InventoryMatches(const std::uint8_t* record, const SearchKey& key) {
+    // The display form without its leading space is the plain decimal digits and sign.
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, StoredInventory(record)).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    return key.whole ? number == key.trimmed : number.starts_with(key.trimmed);
 }
 
 bool Matches(const CollectionRecord& record, const SearchKey& key) {
