@@ -31,8 +31,10 @@ test-sanitize: deps
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The table of every operation beside its floor (bench/report.py), then the figures of the
+# program in a terminal.
 bench: build
-	@$(BUILD)/bench/tallybook_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@python3 bench/report.py $(BUILD) 3
 	@python3 bench/terminal_figures.py $(BUILD)/tallybook
 
 # Honours PREFIX and DESTDIR: make install PREFIX=/usr DESTDIR=/tmp/stage
