@@ -100,10 +100,13 @@ def main():
         print(f"| Start-up to the first screen, the collection beside it | {n} | {ms(t)} | | "
               f"| flat | {mib(peak)} |")
     print()
-    print("Growth, time per record at 1,000,000 over 32767 (1.0 is linear):")
-    for name, op, _, _, _ in LIBRARY_ROWS:
-        small, large = bench[op.format(n=SIZES[0])], bench[op.format(n=SIZES[1])]
-        print(f"- {name}: {large / SIZES[1] / (small / SIZES[0]):.2f}")
+    print("Growth: time per record at 1,000,000 over that at 32767 (1.0 is linear), beside the")
+    print("same for its floor (a file of 117 MB no longer fits in the caches):")
+    for name, op, floor, _, _ in LIBRARY_ROWS:
+        def per_record(key):
+            return (bench[key.format(n=SIZES[1])] / SIZES[1]) / (
+                bench[key.format(n=SIZES[0])] / SIZES[0])
+        print(f"- {name}: {per_record(op):.2f} (floor {per_record(floor):.2f})")
     small, large = bench["BM_SortFullCollectionByName"], bench["BM_SortMillionByName"]
     nlogn = (SIZES[1] * (SIZES[1]).bit_length()) / (SIZES[0] * (SIZES[0]).bit_length())
     print(f"- Sort by name: {large / small / nlogn:.2f} of n log n")

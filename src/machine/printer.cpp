@@ -299,8 +299,8 @@ void Printer::EndJob(bool cancelled) {
     buffer_.clear();
     column_ = 1;
     if (cancelled) throw PrintCancelled{};
-    throw PrinterStalled("Printer fault (" + name + "): nothing taken for " +
-                         IntegerText(static_cast<long long>(stallLimit_)).substr(1) + " seconds");
+    throw PrinterStalled("Printer fault (" + name + "): Device timeout (nothing taken for " +
+                         IntegerText(static_cast<long long>(stallLimit_)).substr(1) + " seconds)");
 }
 
 void Printer::Pause(int fd, double since) {
