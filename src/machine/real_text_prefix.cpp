@@ -141,6 +141,14 @@ std::uint32_t LastAtMost(Decimal d) {
     return Decompose(g) <= d ? g : 0;
 }
 
+// Whether the body can begin a fixed form of decade e at all: such a form has e + 1 digits
+// before its point (none for e = -1), so a point in the body must stand there.
+bool FixedShapeFits(int e, const std::string& body) {
+    const std::size_t point = body.find('.');
+    const auto whole = static_cast<std::size_t>(e + 1);
+    return point == std::string::npos ? body.size() <= whole : point == whole;
+}
+
 bool FormCharacters(const std::string& body) {
     return body.find_first_not_of("0123456789.E+-") == std::string::npos;
 }
@@ -204,6 +212,7 @@ void RealTextPrefix::AddBody(const std::string& body, int sign) {
     for (int e = kLowestExponent; e <= kHighestExponent; ++e) {
         if (e >= kMixedLowest && e <= kMixedHighest) continue;
         std::uint32_t first = sharedFirst, end = sharedEnd;
+        if (!Exponential(e) && !FixedShapeFits(e, body)) continue;
         if (!Exponential(e) || mark != std::string::npos) {
             if (Exponential(e)) {
                 // The exponent part must agree before any mantissa is worth looking for.
