@@ -35,9 +35,11 @@ test-sanitize: deps-tests
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# The table of every operation beside its floor (bench/report.py), then the figures of the
+# program in a terminal.
 bench: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS) --target tallybook tallybook_bench
-	@$(BUILD)/bench/tallybook_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@python3 bench/report.py $(BUILD) 3
 	@python3 bench/terminal_figures.py $(BUILD)/tallybook
 
 check-format: deps-tests

@@ -78,6 +78,9 @@ void BM_SortFullCollectionByName(benchmark::State& state) {
 void BM_SortFullCollectionByPrice(benchmark::State& state) {
     RunSort(state, 32767, kPriceKey, SortCollection);
 }
+void BM_SortMillionByName(benchmark::State& state) {
+    RunSort(state, 1000000, kNameKey, SortCollection);
+}
 void BM_Sort2000ByName(benchmark::State& state) {
     RunSort(state, 2000, kNameKey, SortCollection);
 }
@@ -87,6 +90,7 @@ void BM_BubbleSortOnFile2000ByName(benchmark::State& state) {
 
 BENCHMARK(BM_SortFullCollectionByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortFullCollectionByPrice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortMillionByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort2000ByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BubbleSortOnFile2000ByName)->Unit(benchmark::kMillisecond);
 

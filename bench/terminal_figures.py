@@ -9,6 +9,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import statistics
 import struct
@@ -19,6 +20,7 @@ import time
 
 BIN = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/tallybook")
 DOWN = b"\x1b[B"
+kRecordLength = 117
 ENTER = b"\r"
 
 
@@ -87,6 +89,119 @@ def record(name, inventory, price):
     widths = [20, 20, 20, 4, 3, 4, 20, 20]
     body = b"".join(t.encode("cp437").ljust(w, b" ") for t, w in zip(texts, widths))
     return body + struct.pack("<hf", inventory, price)
+
+
+def write_collection(path, count, shuffled):
+    """The collection the benchmarks use: every hundredth record a Doom at 19.95, the others
+    other names and prices; shuffled names for the sort."""
+    with open(path, "wb") as out:
+        chunk = []
+        for i in range(1, count + 1):
+            if i % 100 == 0:
+                chunk.append(record("Doom", i % 32768, 19.95))
+            else:
+                name = f"Title {(i * 7919) % count:07d}" if shuffled else f"Title {i}"
+                chunk.append(record(name, i % 32768, 5 + (i % 1000) / 100))
+            if len(chunk) == 10000:
+                out.write(b"".join(chunk))
+                chunk = []
+        out.write(b"".join(chunk))
+
+
+# Each operation from the main menu: the keys and texts that lead to it, the key that starts it
+# and the text that shows it is done.
+OPERATIONS = {
+    "search by name": ([(DOWN * 2 + ENTER, b"Collection Name:"), (b"big" + ENTER, b"Find Record"),
+                        (ENTER, b"Search Records by"), (ENTER, b"Name:"), (b"doom", None)],
+                       ENTER, b"View Records"),
+    "search by price": ([(DOWN * 2 + ENTER, b"Collection Name:"), (b"big" + ENTER, b"Find Record"),
+                         (ENTER, b"Search Records by"), (DOWN * 9 + ENTER, b"Price:"),
+                         (b"19.95", None)],
+                        ENTER, b"View Records"),
+    # A key typed behind the listing cuts the pause after it short.
+    "print to a file": ([(DOWN * 3 + ENTER, b"Print Records"), (ENTER, b"Collection Name:"),
+                         (b"big" + ENTER, b"Make sure printer")],
+                        ENTER + b"x", b"Shell to DOS"),
+    "delete one record": ([(ENTER, b"Collection Name:"), (b"big" + ENTER, b"Delete Records"),
+                           (DOWN * 2 + ENTER, b"Delete Record"), (ENTER, b"Number of Record"),
+                           (b"1", None)],
+                          ENTER, b"Deleted"),
+    "sort by name": ([(DOWN + ENTER, b"Collection Name:"), (b"big" + ENTER, b"Sort Records by")],
+                     ENTER, b"Records Sorted"),
+}
+
+
+def operation_figures(count, runs):
+    """Per operation on a collection of `count` records: the median time from the key that
+    starts it to the text that shows it done, and the peak memory (VmHWM, KiB) before and after
+    it; beside them the file's size and the floor of a delete (read the file, write it anew,
+    fsync, rename), measured in the same run."""
+    figures = {}
+    with tempfile.TemporaryDirectory() as workdir:
+        pristine = os.path.join(workdir, "pristine")
+        big = os.path.join(workdir, "BIG")
+        write_collection(pristine, count, shuffled=True)
+        size = os.path.getsize(pristine)
+        floors = []
+        for _ in range(runs):
+            shutil.copyfile(pristine, big)
+            start = time.perf_counter()
+            with open(big, "rb") as f:
+                data = f.read()
+            temp = os.path.join(workdir, "floor.tmp")
+            with open(temp, "wb") as f:
+                f.write(data[kRecordLength:])
+                f.flush()
+                os.fsync(f.fileno())
+            os.rename(temp, big)
+            floors.append((time.perf_counter() - start) * 1000)
+        figures["delete floor"] = statistics.median(floors)
+        figures["file bytes"] = size
+        os.environ["TALLYBOOK_PRINTER"] = os.path.join(workdir, "listing.txt")
+        for name, (steps, go, done) in OPERATIONS.items():
+            times, before, after = [], [], []
+            for _ in range(runs):
+                shutil.copyfile(pristine, big)
+                if os.path.exists(os.environ["TALLYBOOK_PRINTER"]):
+                    os.remove(os.environ["TALLYBOOK_PRINTER"])
+                s = Session(workdir)
+                s.read_until(b"Tallybook v2.4")
+                s.drain()
+                s.send(b"x")
+                s.read_until(b"Main Menu")
+                s.drain()
+                for keys, wait in steps:
+                    s.send(keys)
+                    if wait:
+                        s.read_until(wait)
+                    s.drain(0.2)
+                before.append(s.peak_rss_kib())
+                s.seen = b""
+                start = time.perf_counter()
+                s.send(go)
+                s.read_until(done, limit=120)
+                times.append((time.perf_counter() - start) * 1000)
+                after.append(s.peak_rss_kib())
+                s.close()
+            figures[name] = (statistics.median(times), statistics.median(before),
+                             statistics.median(after))
+        del os.environ["TALLYBOOK_PRINTER"]
+    return figures
+
+
+def start_up_figures(count):
+    """Start-up to the first screen (ms) and its peak memory, with a collection of that size
+    in the directory."""
+    with tempfile.TemporaryDirectory() as workdir:
+        write_collection(os.path.join(workdir, "BIG"), count, shuffled=False)
+        times, peaks = [], []
+        for _ in range(5):
+            s = Session(workdir)
+            times.append((s.read_until(b"Tallybook v2.4") - s.started) * 1000)
+            s.drain()
+            peaks.append(s.peak_rss_kib())
+            s.close()
+    return statistics.median(times), statistics.median(peaks)
 
 
 def main():

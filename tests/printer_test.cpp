@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "machine/service_error.h"
+#include "support/case_names.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 std::string Text(const std::filesystem::path& file) {
     auto bytes = ReadBytes(file);
@@ -80,6 +86,61 @@ TEST(Printer, TheDefaultDestinationIsTheSpooler) {
     setenv("TALLYBOOK_PRINTER", "/dev/usb/lp0", 1);
     EXPECT_EQ(PrinterDestination(), "/dev/usb/lp0");
     unsetenv("TALLYBOOK_PRINTER");
+}
+
+// The bytes a destination takes: code page 437 as stored for a file or device, UTF-8 for a
+// command, unless TALLYBOOK_PRINTER_CHARSET names another, and SetCharset above both.
+struct CharsetCase {
+    const char* name;
+    bool command;
+    const char* setting;  // TALLYBOOK_PRINTER_CHARSET, nullptr for unset
+    std::optional<PrinterCharset> chosen;
+    std::vector<std::uint8_t> bytes;  // what "é─" and a line end arrive as
+};
+
+const std::vector<std::uint8_t> kCp437 = {0x82, 0xC4, '\r', '\n'};
+const std::vector<std::uint8_t> kUtf8 = {0xC3, 0xA9, 0xE2, 0x94, 0x80, '\r', '\n'};
+
+class Charsets : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(Charsets, EachDestinationGetsItsCharacterSet) {
+    const CharsetCase& c = GetParam();
+    TempDir dir;
+    if (c.setting) {
+        setenv("TALLYBOOK_PRINTER_CHARSET", c.setting, 1);
+    } else {
+        unsetenv("TALLYBOOK_PRINTER_CHARSET");
+    }
+    Printer printer;
+    printer.SetDestination(c.command ? "|cat > out.txt" : "out.txt");
+    printer.SetCharset(c.chosen);
+    printer.PrinterText("\x82\xC4", Ending::LineEnd);
+    printer.Finish();
+    unsetenv("TALLYBOOK_PRINTER_CHARSET");
+    EXPECT_EQ(ReadBytes("out.txt"), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, Charsets,
+    ::testing::Values(
+        CharsetCase{"FileTakesTheStoredBytes", false, nullptr, std::nullopt, kCp437},
+        CharsetCase{"CommandTakesUtf8", true, nullptr, std::nullopt, kUtf8},
+        CharsetCase{"SettingUtf8ForAFile", false, "utf-8", std::nullopt, kUtf8},
+        CharsetCase{"SettingAnyCaseWithoutHyphen", false, "Utf8", std::nullopt, kUtf8},
+        CharsetCase{"SettingCp437ForACommand", true, "CP437", std::nullopt, kCp437},
+        CharsetCase{"UnknownSettingKeepsTheDefault", true, "latin1", std::nullopt, kUtf8},
+        CharsetCase{"EmptySettingKeepsTheDefault", false, "", std::nullopt, kCp437},
+        CharsetCase{"ChosenAboveTheSetting", false, "utf-8", PrinterCharset::Cp437, kCp437},
+        CharsetCase{"ChosenForACommand", true, nullptr, PrinterCharset::Cp437, kCp437},
+        CharsetCase{"ChosenUtf8ForAFile", false, "cp437", PrinterCharset::Utf8, kUtf8}),
+    ByCaseName());
+
+TEST(Printer, CharsetNames) {
+    EXPECT_EQ(ParsePrinterCharset("cp437"), PrinterCharset::Cp437);
+    EXPECT_EQ(ParsePrinterCharset("UTF-8"), PrinterCharset::Utf8);
+    EXPECT_EQ(ParsePrinterCharset("utf8"), PrinterCharset::Utf8);
+    EXPECT_EQ(ParsePrinterCharset("utf-16"), std::nullopt);
+    EXPECT_EQ(ParsePrinterCharset(""), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The open collection: file number 1, a headerless run of 117-byte records numbered from 1.
 // The record count always comes from the file's length; nothing about it is kept in between.
+#include <algorithm>
 #include <cstdint>
 
 #include "data/record.h"
@@ -22,6 +23,28 @@ void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord
 void CloseCollection(Kit& k);
 // Opens the collection's name again as file 1, after a new file was put in its place.
 void ReopenCollection(Kit& k);
+
+// Visits the stored bytes of records from `from` one `step` (+1 or -1) at a time, up to and
+// including `to`, until visit(recordNo, bytes) says true; the record it stopped on, or to + step.
+// The records are read in place in the file's read window, not copied or decoded.
+template <typename Visit>
+std::int64_t ScanRecords(Kit& k, int fileNo, std::int64_t from, std::int64_t to, int step,
+                         Visit&& visit) {
+    const bool forward = step > 0;
+    std::int64_t no = from;
+    while (forward ? no <= to : no >= to) {
+        const FileTable::RecordSpan span = k.machine.files.PeekRecords(fileNo, no, forward);
+        if (span.first > span.last) return to + step;  // the file ended early
+        const std::int64_t stop = forward ? std::min(to, span.last) : std::max(to, span.first);
+        const std::uint8_t* bytes = span.bytes + (no - span.first) * kRecordLength;
+        for (;; no += step, bytes += step * kRecordLength) {
+            if (visit(no, bytes)) return no;
+            if (no == stop) break;
+        }
+        no += step;
+    }
+    return no;
+}
 
 // How an operation on the open collection begins: the record count taken afresh, the work area
 // repainted and the cursor hidden. An empty collection gets the "No Records" box (one key) and

@@ -84,16 +84,4 @@ void DecodeRecord(const RecordBytes& bytes, CollectionRecord& record) {
     record.price = StoredPrice(bytes.data());
 }
 
-std::int16_t StoredInventory(const std::uint8_t* record) {
-    return static_cast<std::int16_t>(record[kInventoryOffset] |
-                                     (record[kInventoryOffset + 1] << 8));
-}
-
-float StoredPrice(const std::uint8_t* record) {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<std::uint32_t>(record[kPriceOffset + i]) << (8 * i);
-    return std::bit_cast<float>(bits);
-}
-
 }  // namespace tally

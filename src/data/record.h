@@ -2,6 +2,7 @@
 // One catalogue entry and its 117-byte form on disk: eight space-padded code page 437 texts, a
 // little-endian 16-bit inventory number at byte 111 and a little-endian binary32 price at 113.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -37,8 +38,17 @@ inline constexpr int kPriceOffset = 113;
 
 // The numbers as stored at their offsets: a little-endian 16-bit two's complement inventory
 // number and a little-endian binary32 price.
-std::int16_t StoredInventory(const std::uint8_t* record);
-float StoredPrice(const std::uint8_t* record);
+// Inline: the scans read them from every record.
+inline std::int16_t StoredInventory(const std::uint8_t* record) {
+    return static_cast<std::int16_t>(record[kInventoryOffset] |
+                                     (record[kInventoryOffset + 1] << 8));
+}
+inline float StoredPrice(const std::uint8_t* record) {
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<std::uint32_t>(record[kPriceOffset + i]) << (8 * i);
+    return std::bit_cast<float>(bits);
+}
 
 // Width of text field 1 to 8 in the record.
 int FieldWidth(int field);

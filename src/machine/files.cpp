@@ -151,7 +151,7 @@ void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
 }
 
 namespace {
-constexpr std::size_t kWindowSize = 64 * 1024;
+constexpr std::size_t kWindowSize = 256 * 1024;
 
 // Reads as much of [offset, offset + want) as the file holds; the count of bytes read.
 std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t want, off_t offset) {
@@ -225,6 +225,40 @@ void FileTable::GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t 
     std::size_t got = ReadAt(file.fd, file.name, bytes, want, offset);
     std::memset(bytes + got, 0, want - got);
     file.atEnd = got < want;
+}
+
+FileTable::RecordSpan FileTable::PeekRecords(int fileNo, std::int64_t recordNo, bool forward) {
+    OpenFile& file = Get(fileNo);
+    if (recordNo < 1) throw ServiceError("Bad record number: " + file.name);
+    const auto length = static_cast<off_t>(file.recordLength);
+    const off_t offset = static_cast<off_t>(recordNo - 1) * length;
+    const off_t end = file.windowStart + static_cast<off_t>(file.windowLength);
+    const bool inside = file.windowValid && offset >= file.windowStart && offset + length <= end;
+    if (!inside) {
+        // Backward, the window ends with the record asked for, at a record boundary.
+        const off_t records = static_cast<off_t>(kWindowSize) / length;
+        const off_t start =
+            forward ? offset : std::max<off_t>(0, offset + length - records * length);
+        file.window.resize(kWindowSize);
+        file.windowStart = start;
+        file.windowLength = ReadAt(file.fd, file.name, file.window.data(), kWindowSize, start);
+        file.windowReachesEnd = file.windowLength < kWindowSize;
+        file.windowValid = true;
+    }
+    RecordSpan span;
+    // The window starts on a record boundary unless GetRecords put it elsewhere.
+    const off_t skew = file.windowStart % length;
+    const off_t firstOffset = skew == 0 ? file.windowStart : file.windowStart + length - skew;
+    const off_t whole =
+        (file.windowStart + static_cast<off_t>(file.windowLength) - firstOffset) / length;
+    if (whole <= 0 || offset < firstOffset || offset + length > firstOffset + whole * length) {
+        return span;  // past the end of the file
+    }
+    span.first = firstOffset / length + 1;
+    span.last = span.first + whole - 1;
+    span.bytes = reinterpret_cast<const std::uint8_t*>(file.window.data() +
+                                                       (firstOffset - file.windowStart));
+    return span;
 }
 
 void FileTable::PutRecord(int fileNo, std::int64_t recordNo, const void* buffer) {

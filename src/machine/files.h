@@ -33,6 +33,15 @@ class FileTable {
     // moves many at once; past the end reads zero-fill as GetRecord does.
     void GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count, void* buffer);
     void PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count, const void* buffer);
+    // The whole records of the read window around record recordNo, read in place: bytes points
+    // at record first, and the window holds first to last. A window that must be read anew is
+    // read toward the direction of a scan (forward: from recordNo on; backward: up to it). Past
+    // the end of the file, first > last. Valid until the next call on this table.
+    struct RecordSpan {
+        const std::uint8_t* bytes = nullptr;
+        std::int64_t first = 1, last = 0;
+    };
+    RecordSpan PeekRecords(int fileNo, std::int64_t recordNo, bool forward);
     bool AtEnd(int fileNo) const;
     void CloseFile(int fileNo);
     void CloseAll();

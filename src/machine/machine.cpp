@@ -3,12 +3,23 @@
 #include <algorithm>
 
 #include "machine/command_processor.h"
+#include "machine/key_codes.h"
 #include "machine/service_error.h"
 
 namespace tally {
 
 Machine::Machine(Terminal& t, Clock& c, MouseDriver& m)
-    : terminal(t), clock(c), mouseDriver(m), commandProcessor(RunSystemCommandProcessor) {}
+    : terminal(t), clock(c), mouseDriver(m), commandProcessor(RunSystemCommandProcessor) {
+    printer.WatchKeys(clock, [this](double seconds) { return EscapeWithin(seconds); });
+}
+
+bool Machine::EscapeWithin(double seconds) {
+    WaitForInput(seconds, true);
+    const auto esc = std::find(pendingKeys_.begin(), pendingKeys_.end(), keys::kEsc);
+    if (esc == pendingKeys_.end()) return false;
+    pendingKeys_.erase(pendingKeys_.begin(), esc + 1);
+    return true;
+}
 
 void Machine::StartPeriodicEvent(double intervalSeconds, std::function<void()> procedure) {
     periodic_ = std::move(procedure);

@@ -42,6 +42,10 @@ class Machine {
     std::string TimeText();
     std::string DateText();
 
+    // Waits up to that many seconds for input and says whether Esc was pressed (taking it and
+    // the keys before it); other keys stay for later. The printer watches the keys with it.
+    bool EscapeWithin(double seconds);
+
     void RunCommandProcessor();
     [[noreturn]] void EndProgram();
 

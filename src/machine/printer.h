@@ -1,25 +1,19 @@
 #pragma once
 // The line printer: text goes to a destination chosen by TALLYBOOK_PRINTER ("|command" pipes the
 // listing into a command, anything else is a file or device appended to; unset means "|lp").
-// The print head's column is tracked for PrinterTab.
+// The print head's column is tracked for PrinterTab. A destination that takes nothing never
+// holds the program: while it waits, the keyboard is watched, and Esc cancels the job.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "machine/clock.h"
 #include "machine/screen.h"
+#include "machine/service_error.h"
 
 namespace tally {
-
-class PrinterSink {
-  public:
-    virtual ~PrinterSink() = default;
-    virtual void Write(const std::string& bytes) = 0;
-    // Ends the job: the spooler command gets end of input and is waited for.
-    virtual void Close() = 0;
-};
-
-// Opens the destination named as TALLYBOOK_PRINTER names it; a failure is a printer fault.
-std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination);
 
 // The destination in force: TALLYBOOK_PRINTER, or "|lp".
 std::string PrinterDestination();
@@ -35,9 +29,26 @@ std::optional<PrinterCharset> ParsePrinterCharset(const std::string& name);
 // for a command ("|...") and code page 437 for a file or device.
 PrinterCharset DefaultCharset(const std::string& destination);
 
+// The job was cancelled with Esc; the destination is closed already.
+struct PrintCancelled {};
+
+// The destination took nothing for the stall limit: a printer fault that the user may clear,
+// the job already ended. Where nobody handles it, it ends the program as any failing service.
+class PrinterStalled : public ServiceError {
+  public:
+    using ServiceError::ServiceError;
+};
+
+class PrinterSink;
+
 class Printer {
   public:
-    void PrinterText(const std::string& text, Ending ending);
+    Printer();
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    void PrinterText(std::string_view text, Ending ending);
     void PrinterNumber(long long value, Ending ending);
     void PrinterNumber(int value, Ending ending) {
         PrinterNumber(static_cast<long long>(value), ending);
@@ -53,17 +64,35 @@ class Printer {
     // The character set of the next job; nothing means DefaultCharset of its destination.
     void SetCharset(std::optional<PrinterCharset> charset) { charset_ = charset; }
 
+    // While the destination takes nothing the printer calls keyWatch(seconds), which waits up
+    // to that long for a key and says whether it was Esc; time is read from the clock. Without
+    // them the printer waits on its own and only the stall limit ends a wait.
+    void WatchKeys(Clock& clock, std::function<bool(double)> keyWatch);
+    // Seconds a destination may take nothing before that is a printer fault.
+    void SetStallLimit(double seconds) { stallLimit_ = seconds; }
+
   private:
-    void Send(const std::string& bytes);
+    void Append(std::string_view text);
+    void Send(std::string_view bytes);
     void OpenSink();
-    void WriteBuffer(PrinterSink& sink);
+    void WriteBuffer();
+    void Deliver(const std::string& bytes);
+    // One pause of a wait for the destination: watches the keys, ends the job on Esc or when
+    // nothing has moved for the stall limit. `since` is when the destination last took anything.
+    void Pause(int fd, double since);
+    [[noreturn]] void EndJob(bool cancelled);
+    double Now();
 
     std::string destination_;
     std::optional<PrinterCharset> charset_;
     PrinterCharset sinkCharset_ = PrinterCharset::Cp437;
     std::unique_ptr<PrinterSink> sink_;
     std::string buffer_;
+    std::string converted_;
     int column_ = 1;
+    Clock* clock_ = nullptr;
+    std::function<bool(double)> keyWatch_;
+    double stallLimit_ = 30;
 };
 
 }  // namespace tally

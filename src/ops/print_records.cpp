@@ -1,8 +1,11 @@
 #include "ops/print_records.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <string_view>
 
 #include "data/collection_file.h"
 #include "data/collection_prompt.h"
@@ -16,49 +19,116 @@ namespace {
 
 constexpr int kRightColumn = 42;
 constexpr int kRecordsPerColumn = 6;
+constexpr int kRecordsPerSheet = 2 * kRecordsPerColumn;
 constexpr int kLinesAfterSheet = 7;
+static_assert(kTextWidths[0] == 20 && kTextWidths[3] == 4 && kTextWidths[4] == 3 &&
+              kTextWidths[5] == 4);
+constexpr std::string_view kRule = "--------------------------------------";
+static_assert(kRule.size() == 38);
 
 // The labels of block lines 3 to 10, 18 characters each, so that with its field at
 // full width it fills 38.
-constexpr std::array<const char*, kTextFieldCount> kFieldLabels = {
+constexpr std::array<std::string_view, kTextFieldCount> kFieldLabels = {
     "SoftWare Name   : ", "SoftWare Company: ", "Type of SoftWare: ", "Year Made       : ",
     "Number of Disks : ", "Type of Disks   : ", "Type of Video   : ", "Type of Sound   : ",
 };
 
-// Line 1 to 13 of one record's part of a block.
-void PrintBlockPart(Printer& printer, int line, std::int64_t recordNo, const CollectionRecord& r) {
+// One line of a block, put together before it goes to the printer: at most 79 characters.
+class BlockLine {
+  public:
+    void Add(std::string_view text) {
+        std::memcpy(text_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    // A piece whose length is known here, copied without a call.
+    template <std::size_t N>
+    void AddFixed(const char* text) {
+        std::memcpy(text_.data() + size_, text, N);
+        size_ += N;
+    }
+    // The integer's display form and the space after it, as PrinterNumber prints it.
+    void AddNumber(long long value) {
+        char* at = text_.data() + size_;
+        if (value >= 0) *at++ = ' ';
+        at = std::to_chars(at, text_.data() + text_.size(), value).ptr;
+        *at++ = ' ';
+        size_ = static_cast<std::size_t>(at - text_.data());
+    }
+    // Spaces up to the column (from 1), as PrinterTab sends them.
+    void TabTo(int column) {
+        const auto to = static_cast<std::size_t>(column - 1);
+        std::memset(text_.data() + size_, ' ', to - size_);
+        size_ = to;
+    }
+    std::string_view text() const { return {text_.data(), size_}; }
+
+  private:
+    std::array<char, 128> text_;
+    std::size_t size_ = 0;
+};
+
+// Line 1 to 13 of one record's part of a block, from the record's stored bytes.
+void AddBlockPart(BlockLine& out, int line, std::int64_t recordNo, const std::uint8_t* r) {
+    const auto* text = reinterpret_cast<const char*>(r);
     if (line == 1) {
-        printer.PrinterText("   Record #", Ending::Stay);
-        printer.PrinterNumber(static_cast<long long>(recordNo), Ending::Stay);
+        out.AddFixed<11>("   Record #");
+        out.AddNumber(static_cast<long long>(recordNo));
     } else if (line == 2 || line == 13) {
-        printer.PrinterText(RepeatChar(38, '-'), Ending::Stay);
+        out.AddFixed<kRule.size()>(kRule.data());
     } else if (line <= 10) {
         const int field = line - 2;
-        printer.PrinterText(kFieldLabels[static_cast<std::size_t>(field - 1)] + FieldText(r, field),
-                            Ending::Stay);
+        out.AddFixed<18>(kFieldLabels[static_cast<std::size_t>(field - 1)].data());
+        text += kTextOffsets[field - 1];
+        switch (kTextWidths[field - 1]) {
+            case 20:
+                out.AddFixed<20>(text);
+                break;
+            case 4:
+                out.AddFixed<4>(text);
+                break;
+            default:
+                out.AddFixed<3>(text);
+                break;
+        }
     } else if (line == 11) {
-        printer.PrinterText("Inventory       #", Ending::Stay);
-        printer.PrinterNumber(static_cast<int>(r.inventoryNo), Ending::Stay);
+        out.AddFixed<17>("Inventory       #");
+        out.AddNumber(StoredInventory(r));
     } else {
-        printer.PrinterText("Price           $", Ending::Stay);
-        printer.PrinterNumber(r.price, Ending::Stay);
+        out.AddFixed<17>("Price           $");
+        out.Add(RealText(StoredPrice(r)));
+        out.AddFixed<1>(" ");
     }
 }
 
 // Fourteen lines: the left record from column 1 and, when there is one, the right record
-// from column 42.
-void PrintBlock(Printer& printer, std::int64_t leftNo, const CollectionRecord& left,
-                std::int64_t rightNo, const CollectionRecord* right) {
+// from column 42 (no left part is longer than 38 characters, so the tab never ends a line).
+void PrintBlock(Printer& printer, std::int64_t leftNo, const std::uint8_t* left,
+                std::int64_t rightNo, const std::uint8_t* right) {
     for (int line = 1; line <= 13; ++line) {
-        PrintBlockPart(printer, line, leftNo, left);
+        BlockLine out;
+        AddBlockPart(out, line, leftNo, left);
         if (right) {
-            printer.PrinterTab(kRightColumn);
-            PrintBlockPart(printer, line, rightNo, *right);
+            out.TabTo(kRightColumn);
+            AddBlockPart(out, line, rightNo, right);
         }
-        printer.PrinterText("", Ending::LineEnd);
+        printer.PrinterText(out.text(), Ending::LineEnd);
     }
     // The last line is empty on both sides, so there is nothing to tab to.
     printer.PrinterText("", Ending::LineEnd);
+}
+
+// The printer message box again, now saying that the destination took nothing; only Esc
+// clears it.
+void ShowPrinterFault(Program& p) {
+    ShowKeyHints(p);
+    DrawBox(p, 6, 30, 12, 50, 1);
+    HideCursor(p);
+    PrintAt(p, 7, 33, "Printer Message");
+    PrintAt(p, 9, 32, "Printer Fault");
+    PrintAt(p, 10, 32, "Nothing printed.");
+    PrintAt(p, 11, 32, "Press ESC.");
+    while (WaitKeyChar(p) != keys::kEsc) {
+    }
 }
 
 }  // namespace
@@ -89,31 +159,57 @@ void PrintRecords(Program& p) {
     PrintAt(p, 9, 32, "Please Wait");
     PrintAt(p, 11, 32, "Files Printing...");
 
-    PrintListing(p);
+    try {
+        PrintListing(p);
+    } catch (const PrintCancelled&) {
+        return;  // Esc while the printer waited: the job is closed, the menu comes back
+    } catch (const PrinterStalled&) {
+        ShowPrinterFault(p);
+        return;
+    }
     p.machine.Sleep(1);
 }
 
 void PrintListing(Program& p) {
     // Sheets of six block rows: record i on the left beside record i + 6 on the right, so a
-    // sheet holds twelve records; after the sixth row the next sheet begins twelve on.
+    // sheet holds twelve records; after the sixth row the next sheet begins twelve on. A sheet's
+    // records are read together, in file order.
     Printer& printer = p.machine.printer;
     const std::int64_t n = RecordCount(p);
-    for (p.currentRecord = 1; p.currentRecord <= n; ++p.currentRecord) {
-        const std::int64_t i = p.currentRecord;
-        if (i + kRecordsPerColumn <= n) {
-            GetRecord(p, kCollectionFile, i + kRecordsPerColumn, p.swapRecord);
-            GetRecord(p, kCollectionFile, i, p.workRecord);
-            PrintBlock(printer, i, p.workRecord, i + kRecordsPerColumn, &p.swapRecord);
-        } else {
-            GetRecord(p, kCollectionFile, i, p.workRecord);
-            PrintBlock(printer, i, p.workRecord, 0, nullptr);
+    std::array<RecordBytes, kRecordsPerSheet> sheet;
+    const std::uint8_t* left = nullptr;
+    const std::uint8_t* right = nullptr;
+    p.currentRecord = 0;
+    for (std::int64_t start = 1; start <= n; start += kRecordsPerSheet) {
+        const std::int64_t count = std::min<std::int64_t>(kRecordsPerSheet, n - start + 1);
+        p.machine.files.GetRecords(kCollectionFile, start, count, sheet[0].data());
+        for (int row = 0; row < kRecordsPerColumn && start + row <= n; ++row) {
+            const std::int64_t i = start + row;
+            p.currentRecord = i;
+            left = sheet[static_cast<std::size_t>(row)].data();
+            if (i + kRecordsPerColumn <= n) {
+                right = sheet[static_cast<std::size_t>(row + kRecordsPerColumn)].data();
+                PrintBlock(printer, i, left, i + kRecordsPerColumn, right);
+            } else {
+                PrintBlock(printer, i, left, 0, nullptr);
+            }
+            if (i % kRecordsPerColumn == 0) {
+                for (int line = 0; line < kLinesAfterSheet; ++line)
+                    printer.PrinterText("", Ending::LineEnd);
+                p.currentRecord += kRecordsPerColumn;
+            }
         }
-        if (i % kRecordsPerColumn == 0) {
-            for (int line = 0; line < kLinesAfterSheet; ++line)
-                printer.PrinterText("", Ending::LineEnd);
-            p.currentRecord += kRecordsPerColumn;
+        // The buffers end as a record-by-record listing leaves them: workRecord the last record
+        // printed on the left, swapRecord the last on the right.
+        if (start + kRecordsPerSheet > n) {
+            DecodeRecord(*reinterpret_cast<const RecordBytes*>(left), p.workRecord);
         }
+        if (right && start + kRecordsPerSheet + kRecordsPerColumn > n) {
+            DecodeRecord(*reinterpret_cast<const RecordBytes*>(right), p.swapRecord);
+        }
+        right = nullptr;
     }
+    ++p.currentRecord;
     // Ends the job, so that a spooler prints it now rather than at the next listing.
     printer.Finish();
 }

@@ -1,6 +1,7 @@
 #include "ops/search_records.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 #include "data/collection_file.h"
@@ -14,28 +15,30 @@
 
 namespace tally {
 
-// A text key is the stored field with its padding, upper-cased; a number key is its display
-// form without spaces. A key shorter than n is whole, so it cannot equal a text of length n.
+// A number key is its display form without spaces; one shorter than n is whole, so it cannot
+// equal a text of length n.
+bool InventoryMatches(const std::uint8_t* record, const SearchKey& key) {
+    // The display form without its leading space is the plain decimal digits and sign.
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, StoredInventory(record)).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    return key.whole ? number == key.trimmed : number.starts_with(key.trimmed);
+}
+
 bool Matches(const CollectionRecord& record, const SearchKey& key) {
-    const std::size_t n = key.text.size();
-    if (key.field == 0) return true;
-    if (key.field <= kTextFieldCount) {
-        const std::string& stored = FieldText(record, key.field);
-        if (stored.size() < n) return false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (UpperChar(stored[i]) != key.text[i]) return false;
-        }
-        return true;
-    }
-    // Upper-cased like the text, so that a price shown as "NaN" or "Inf" is found however its
-    // letters are typed; digits, signs and the "E" of an exponent are upper case already.
-    const std::string number = UpperCase(Trim(
-        key.field == kInventoryField ? IntegerText(record.inventoryNo) : RealText(record.price)));
-    return number.compare(0, n, key.trimmed) == 0;
+    return Matches(EncodeRecord(record).data(), key);
 }
 
 SearchKey MakeKey(int searchField, const std::string& searchText) {
-    return {searchField, searchText, Trim(searchText)};
+    SearchKey key;
+    key.field = searchField;
+    key.text = searchText;
+    key.trimmed = Trim(searchText);
+    key.whole = key.trimmed.size() < searchText.size();
+    // Upper-cased forms, so that a price shown as "NaN" or "Inf" is found however its letters
+    // are typed; digits, signs and the "E" of an exponent are upper case already.
+    if (searchField == kPriceField) key.price = RealTextPrefix(key.trimmed, key.whole);
+    return key;
 }
 
 void FindMatches(Program& p, int searchField, const std::string& searchText) {
@@ -44,21 +47,26 @@ void FindMatches(Program& p, int searchField, const std::string& searchText) {
     p.firstMatch = 0;
     p.lastMatch = 0;
     p.totalPrice = 0;
-    const SearchKey key = MakeKey(searchField, searchText);
     if (searchField == 0) {
         p.firstMatch = 1;
         p.lastMatch = count;
         TotalPrice(p);
         return;
     }
-    for (p.currentRecord = 1; p.currentRecord <= count; ++p.currentRecord) {
-        GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
-        if (Matches(p.workRecord, key)) {
-            if (p.firstMatch == 0) p.firstMatch = p.currentRecord;
-            p.totalPrice += p.workRecord.price;
-            p.lastMatch = p.currentRecord;
+    const SearchKey key = MakeKey(searchField, searchText);
+    float total = 0;
+    ScanRecords(p, kCollectionFile, 1, count, 1, [&](std::int64_t no, const std::uint8_t* r) {
+        if (Matches(r, key)) {
+            if (p.firstMatch == 0) p.firstMatch = no;
+            total += StoredPrice(r);
+            p.lastMatch = no;
         }
-    }
+        return false;
+    });
+    p.totalPrice = total;
+    // As a record-by-record scan leaves them: the last record read, the counter past it.
+    if (count > 0) GetRecord(p, kCollectionFile, count, p.workRecord);
+    p.currentRecord = count + 1;
 }
 
 namespace {

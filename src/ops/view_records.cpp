@@ -70,25 +70,21 @@ void ViewRecords(Program& p, int searchField, const std::string& searchText) {
 
     auto read = [&] { GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord); };
     auto show = [&] { ShowRecord(p, "View Records"); };
-    // The scans include the record they start on and re-read every record they pass.
-    auto forwardScan = [&] {
-        while (p.currentRecord <= count) {
+    // From the current record one way (+1 or -1) to the first match, which is shown; a scan that
+    // finds none stops past the last record it may read (count + 1 or 0) and shows nothing.
+    // The record it starts on is included, and every record passed is read afresh.
+    auto scan = [&](int step) {
+        const std::int64_t end = step > 0 ? count : 1;
+        const std::int64_t from = p.currentRecord;
+        p.currentRecord =
+            ScanRecords(p, kCollectionFile, from, end, step,
+                        [&](std::int64_t, const std::uint8_t* r) { return Matches(r, key); });
+        if (p.currentRecord != end + step) {
             read();
-            if (Matches(p.workRecord, key)) {
-                show();
-                return;
-            }
-            ++p.currentRecord;
-        }
-    };
-    auto backwardScan = [&] {
-        while (p.currentRecord >= 1) {
-            read();
-            if (Matches(p.workRecord, key)) {
-                show();
-                return;
-            }
-            --p.currentRecord;
+            show();
+        } else if (step > 0 ? from <= end : from >= end) {
+            // Like a record-by-record scan, it leaves the last record it read in workRecord.
+            GetRecord(p, kCollectionFile, end, p.workRecord);
         }
     };
 
@@ -97,7 +93,7 @@ void ViewRecords(Program& p, int searchField, const std::string& searchText) {
     if (searchField == 0) {
         show();
     } else {
-        forwardScan();
+        scan(1);
     }
 
     for (;;) {
@@ -111,25 +107,15 @@ void ViewRecords(Program& p, int searchField, const std::string& searchText) {
             p.currentRecord = target;
             read();
             show();
-        } else if (pressed == keys::kLeft) {
-            if (p.currentRecord > 1) {
-                --p.currentRecord;
-                read();
-            }
+        } else if (pressed == keys::kLeft || pressed == keys::kRight) {
+            const int step = pressed == keys::kRight ? 1 : -1;
+            // At either end the step stays on the record it is on.
+            if (step > 0 ? p.currentRecord < count : p.currentRecord > 1) p.currentRecord += step;
             if (searchField == 0) {
+                read();
                 show();
             } else {
-                backwardScan();
-            }
-        } else if (pressed == keys::kRight) {
-            if (p.currentRecord < count) {
-                ++p.currentRecord;
-                read();
-            }
-            if (searchField == 0) {
-                show();
-            } else {
-                forwardScan();
+                scan(step);
             }
         }
     }
@@ -140,13 +126,17 @@ void TotalPrice(Program& p) {
     const std::int64_t count = RecordCount(p);
     p.currentRecord = 1;
     if (count < 1) return;
-    // The read past the last record adds the zeros it fills in and ends the loop. What it finds of
-    // a partial record there is not a price: it adds 0 all the same.
-    do {
-        GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord);
-        p.totalPrice += p.machine.files.AtEnd(kCollectionFile) ? 0.0f : p.workRecord.price;
-        ++p.currentRecord;
-    } while (!p.machine.files.AtEnd(kCollectionFile));
+    // The prices in record order, each partial sum in single precision, read in place.
+    float total = 0;
+    ScanRecords(p, kCollectionFile, 1, count, 1, [&](std::int64_t, const std::uint8_t* r) {
+        total += StoredPrice(r);
+        return false;
+    });
+    p.totalPrice = total;
+    // Then the read past the last record, which fills in zeros and sets AtEnd; what it finds of
+    // a partial record there is not a price, so it adds nothing.
+    GetRecord(p, kCollectionFile, count + 1, p.workRecord);
+    p.currentRecord = count + 2;
 }
 
 }  // namespace tally

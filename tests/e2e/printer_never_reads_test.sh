@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A printer that never reads, in a real terminal: a FIFO with no reader and a command that never
+# reads its input. The "Please Wait" box stands, the keyboard is still read, and Esc cancels the
+# job: the Other menu comes back, the command is stopped, the collection is as it was.
+source "$(dirname "$0")/lib.sh"
+
+python3 - "$WORK/BIG" <<'PY'
+import struct, sys
+with open(sys.argv[1], "wb") as f:
+    for i in range(400):
+        body = b"".join(t.encode().ljust(w, b" ") for t, w in
+                        zip([f"Title {i}", "Acornsoft", "Space", "1984", "1", "5.25", "CGA", "Beeper"],
+                            [20, 20, 20, 4, 3, 4, 20, 20]))
+        f.write(body + struct.pack("<hf", i, 9.5))
+PY
+mkfifo "$WORK/fifo"
+before=$(md5sum < "$WORK/BIG")
+
+cancel_print() {
+    past_credits
+    keys Down Down Down Enter
+    wait_for "Print Records"
+    keys Enter
+    wait_for "Collection Name:"
+    keys "big" Enter
+    wait_for "Make sure printer"
+    keys Enter
+    wait_for "Please Wait"
+    sleep 0.5
+    keys Escape
+    wait_gone "Please Wait"
+    wait_for "Shell to DOS"
+    keys Escape
+    wait_for "Main Menu"
+    quit_from_main_menu
+}
+
+start 80 25 TERM=xterm-256color TALLYBOOK_PRINTER="$WORK/fifo"
+cancel_print
+
+start 80 25 TERM=xterm-256color "TALLYBOOK_PRINTER='|echo \$\$ > $WORK/pid; exec tail -f /dev/null'"
+cancel_print
+[ -s "$WORK/pid" ] || fail "the printer command did not start"
+[ ! -e "/proc/$(cat "$WORK/pid")" ] || fail "the printer command still runs after Esc"
+
+[ "$(md5sum < "$WORK/BIG")" = "$before" ] || fail "the collection changed"
+echo "2 passed, 0 failed"
