@@ -14,6 +14,7 @@
 
 #include "data/collection_file.h"
 #include "kit/console.h"
+#include "machine/null_terminal.h"
 #include "machine/numbers_and_text.h"
 #include "ops/print_records.h"
 #include "ops/search_records.h"
@@ -207,10 +208,9 @@ BENCHMARK(BM_Floor_WriteListing)->Apply(Sizes);
 
 // Gives the browser one timed Right per iteration, from the first match across 10,000 records
 // that do not match to the second; an untimed Home goes back for the next one.
-class StepTerminal : public Terminal {
+class StepTerminal : public NullTerminal {
   public:
     explicit StepTerminal(benchmark::State& state) : state_(state) {}
-    void Present(const Screen&) override {}
     std::optional<InputEvent> ReadEvent(double, bool) override {
         if (stepped_) {
             stepped_ = false;
@@ -223,12 +223,6 @@ class StepTerminal : public Terminal {
         stepped_ = true;
         return InputEvent::Key(keys::kRight);
     }
-    bool ScreenCovered() override { return false; }
-    bool MouseAvailable() override { return false; }
-    void Suspend() override {}
-    void Resume() override {}
-    void LeavePictureOnExit() override {}
-    void Restore() override {}
 
   private:
     benchmark::State& state_;

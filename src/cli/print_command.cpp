@@ -12,6 +12,7 @@
 #include "machine/clock.h"
 #include "machine/files.h"
 #include "machine/machine.h"
+#include "machine/null_terminal.h"
 #include "machine/service_error.h"
 #include "ops/print_records.h"
 #include "ops/program.h"
@@ -19,19 +20,6 @@
 namespace tally {
 
 namespace {
-
-// The program runs without a screen: nothing is shown and no key ever comes.
-class NoTerminal : public Terminal {
-  public:
-    void Present(const Screen&) override {}
-    std::optional<InputEvent> ReadEvent(double, bool) override { return std::nullopt; }
-    bool ScreenCovered() override { return false; }
-    bool MouseAvailable() override { return false; }
-    void Suspend() override {}
-    void Resume() override {}
-    void LeavePictureOnExit() override {}
-    void Restore() override {}
-};
 
 std::optional<PrinterCharset> CharsetSetting() {
     const char* setting = std::getenv("TALLYBOOK_PRINTER_CHARSET");
@@ -41,7 +29,7 @@ std::optional<PrinterCharset> CharsetSetting() {
 }  // namespace
 
 int RunPrint(const PrintOptions& options, std::ostream& err) {
-    NoTerminal terminal;
+    NullTerminal terminal;
     SystemClock clock;
     MouseDriver mouse;
     Machine machine(terminal, clock, mouse);

@@ -93,39 +93,22 @@ const std::string& FileTable::NameOf(int fileNo) const {
 }
 
 void FileTable::OpenRandom(const std::string& name, int fileNo, int recordLength) {
-    if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
-    if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) FailOpen(errno, name);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        Fail(EISDIR, name);
-    }
-    OpenFile file;
-    file.fd = fd;
-    file.name = name;
-    file.recordLength = recordLength;
-    open_[fileNo] = std::move(file);
-}
-
-void FileTable::CreateExclusive(const std::string& name, int fileNo, int recordLength) {
-    if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
-    if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) FailOpen(errno, name);
-    OpenFile file;
-    file.fd = fd;
-    file.name = name;
-    file.recordLength = recordLength;
-    open_[fileNo] = std::move(file);
+    Open(name, fileNo, recordLength, false);
 }
 
 void FileTable::OpenReadOnly(const std::string& name, int fileNo, int recordLength) {
+    Open(name, fileNo, recordLength, true);
+}
+
+void FileTable::Open(const std::string& name, int fileNo, int recordLength, bool readOnly) {
     if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
     if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(errno, name);
+    int fd = readOnly ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+                      : ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (readOnly) Fail(errno, name);
+        FailOpen(errno, name);
+    }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -135,7 +118,7 @@ void FileTable::OpenReadOnly(const std::string& name, int fileNo, int recordLeng
     file.fd = fd;
     file.name = name;
     file.recordLength = recordLength;
-    file.readOnly = true;
+    file.readOnly = readOnly;
     open_[fileNo] = std::move(file);
 }
 

@@ -18,9 +18,6 @@ class FileTable {
 
     // Opens the file for reading and writing, creating it empty when it does not exist.
     void OpenRandom(const std::string& name, int fileNo, int recordLength);
-    // Creates the file new and empty and opens it as OpenRandom does; fails when anything,
-    // a link included, already has that name, so nothing is ever written through one.
-    void CreateExclusive(const std::string& name, int fileNo, int recordLength);
     // Opens an existing file for reading only, for a program that must not change it; a write
     // to it fails as a write to a write-protected disk does.
     void OpenReadOnly(const std::string& name, int fileNo, int recordLength);
@@ -68,6 +65,7 @@ class FileTable {
         bool windowValid = false;
         bool windowReachesEnd = false;
     };
+    void Open(const std::string& name, int fileNo, int recordLength, bool readOnly);
     void ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes);
     void KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes);
     const OpenFile& Get(int fileNo) const;
