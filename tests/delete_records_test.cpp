@@ -29,14 +29,7 @@ namespace fs = std::filesystem;
 // The name the temporary file had when every delete of a directory shared it.
 const char* const kOldTemp = "$$$temp.000";
 
-// The names in a directory, sorted: a delete leaves the collection and its backup, nothing else.
-std::vector<std::string> Names(const fs::path& directory = ".") {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// A delete leaves the collection and its backup, nothing else.
 const std::vector<std::string> kCollectionAndBackup = {"C", "C.BAK"};
 
 std::vector<CollectionRecord> Records(int count) {

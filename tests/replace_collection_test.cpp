@@ -18,6 +18,7 @@
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "support/case_names.h"
+#include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
@@ -34,14 +35,6 @@ std::function<void(int)> Writes(const std::string& text) {
 
 Bytes B(const std::string& text) {
     return Bytes(text.begin(), text.end());
-}
-
-std::vector<std::string> Names(const fs::path& directory = ".") {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 unsigned ModeOf(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include <algorithm>
+
 #include "support/harness.h"
 
 namespace tally::test {
@@ -39,6 +41,14 @@ std::vector<CollectionRecord> ReadCollection(const std::filesystem::path& file) 
         records.push_back(DecodeRecord(b));
     }
     return records;
+}
+
+std::vector<std::string> Names(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace tally::test

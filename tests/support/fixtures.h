@@ -17,4 +17,7 @@ void WriteCollection(const std::filesystem::path& file,
 // Reads every whole record of a collection file.
 std::vector<CollectionRecord> ReadCollection(const std::filesystem::path& file);
 
+// The names in a directory, sorted, so that a test sees what an operation left beside a file.
+std::vector<std::string> Names(const std::filesystem::path& directory = ".");
+
 }  // namespace tally::test
