@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "machine/service_error.h"
 
@@ -122,11 +123,26 @@ void FileTable::Open(const std::string& name, int fileNo, int recordLength, bool
     open_[fileNo] = std::move(file);
 }
 
-std::int64_t FileTable::FileLength(int fileNo) const {
-    const OpenFile& file = Get(fileNo);
+std::int64_t FileTable::FileLength(int fileNo) {
+    OpenFile& file = Get(fileNo);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) Fail(errno, file.name);
+    CheckWholeWindow(file, info);
     return info.st_size;
+}
+
+void FileTable::CheckWholeWindow(OpenFile& file, const struct stat& info) {
+    if (!file.windowValid || !file.windowWhole) return;
+    const bool sameLength = info.st_size == static_cast<off_t>(file.windowLength);
+    if (file.stampStale && sameLength) {
+        file.stampSize = info.st_size;
+        file.stampTime = info.st_mtim;
+        file.stampStale = false;
+    } else if (!sameLength || info.st_size != file.stampSize ||
+               info.st_mtim.tv_sec != file.stampTime.tv_sec ||
+               info.st_mtim.tv_nsec != file.stampTime.tv_nsec) {
+        file.windowValid = false;
+    }
 }
 
 void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
@@ -135,6 +151,9 @@ void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
 
 namespace {
 constexpr std::size_t kWindowSize = 256 * 1024;
+// Up to this length (about 143,000 records) a file is read whole, once, and scans after the
+// first read it in memory; a larger one is read a window at a time.
+constexpr off_t kWholeFileLimit = 16 * 1024 * 1024;
 
 // Reads as much of [offset, offset + want) as the file holds; the count of bytes read.
 std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t want, off_t offset) {
@@ -152,6 +171,42 @@ std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t wan
 }
 }  // namespace
 
+namespace {
+// Room for at least size bytes; what was there is not kept, and the new room is not cleared, as
+// the read that follows fills it.
+void Reserve(FileTable::WindowBuffer& window, std::size_t size) {
+    if (window.size >= size) return;
+    window.bytes.reset();
+    window.bytes = std::make_unique_for_overwrite<char[]>(size);
+    window.size = size;
+}
+}  // namespace
+
+void FileTable::FillWindow(OpenFile& file, off_t start) {
+    file.windowValid = false;
+    struct stat info {};
+    if (::fstat(file.fd, &info) == 0 && info.st_size <= kWholeFileLimit) {
+        // Room past the length, so that a read that stops short shows the end was seen.
+        const std::size_t room = static_cast<std::size_t>(info.st_size) + kWindowSize;
+        Reserve(file.window, room);
+        file.windowStart = 0;
+        file.windowLength = ReadAt(file.fd, file.name, file.window.bytes.get(), room, 0);
+        file.windowReachesEnd = file.windowLength < room;
+        file.windowWhole =
+            file.windowReachesEnd && static_cast<off_t>(file.windowLength) == info.st_size;
+        file.stampSize = info.st_size;
+        file.stampTime = info.st_mtim;
+        file.stampStale = false;
+    } else {
+        Reserve(file.window, kWindowSize);
+        file.windowStart = start;
+        file.windowLength = ReadAt(file.fd, file.name, file.window.bytes.get(), kWindowSize, start);
+        file.windowReachesEnd = file.windowLength < kWindowSize;
+        file.windowWhole = false;
+    }
+    file.windowValid = true;
+}
+
 void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes) {
     const off_t end = file.windowStart + static_cast<off_t>(file.windowLength);
     const bool inside =
@@ -164,16 +219,12 @@ void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want
         const off_t start = backwards ? std::max<off_t>(0, offset + static_cast<off_t>(want) -
                                                                static_cast<off_t>(kWindowSize))
                                       : offset;
-        file.window.resize(kWindowSize);
-        file.windowStart = start;
-        file.windowLength = ReadAt(file.fd, file.name, file.window.data(), kWindowSize, start);
-        file.windowReachesEnd = file.windowLength < kWindowSize;
-        file.windowValid = true;
+        FillWindow(file, start);
     }
     const off_t available =
         std::clamp<off_t>(file.windowStart + static_cast<off_t>(file.windowLength) - offset, 0,
                           static_cast<off_t>(want));
-    std::memcpy(bytes, file.window.data() + (offset - file.windowStart),
+    std::memcpy(bytes, file.window.bytes.get() + (offset - file.windowStart),
                 static_cast<std::size_t>(available));
     std::memset(bytes + available, 0, want - static_cast<std::size_t>(available));
     file.atEnd = static_cast<std::size_t>(available) < want;
@@ -187,7 +238,8 @@ void FileTable::KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t w
     const off_t writeEnd = offset + static_cast<off_t>(want);
     if (offset >= start && writeEnd <= end) {
         // A record rewritten inside the window: the window keeps up with it.
-        std::memcpy(file.window.data() + (offset - start), bytes, want);
+        std::memcpy(file.window.bytes.get() + (offset - start), bytes, want);
+        file.stampStale = true;
     } else if (writeEnd > start && (offset < end || file.windowReachesEnd)) {
         // Overlapping the window, or growing the file that the window saw the end of.
         file.windowValid = false;
@@ -222,11 +274,7 @@ FileTable::RecordSpan FileTable::PeekRecords(int fileNo, std::int64_t recordNo, 
         const off_t records = static_cast<off_t>(kWindowSize) / length;
         const off_t start =
             forward ? offset : std::max<off_t>(0, offset + length - records * length);
-        file.window.resize(kWindowSize);
-        file.windowStart = start;
-        file.windowLength = ReadAt(file.fd, file.name, file.window.data(), kWindowSize, start);
-        file.windowReachesEnd = file.windowLength < kWindowSize;
-        file.windowValid = true;
+        FillWindow(file, start);
     }
     RecordSpan span;
     // The window starts on a record boundary unless GetRecords put it elsewhere.
@@ -239,7 +287,7 @@ FileTable::RecordSpan FileTable::PeekRecords(int fileNo, std::int64_t recordNo, 
     }
     span.first = firstOffset / length + 1;
     span.last = span.first + whole - 1;
-    span.bytes = reinterpret_cast<const std::uint8_t*>(file.window.data() +
+    span.bytes = reinterpret_cast<const std::uint8_t*>(file.window.bytes.get() +
                                                        (firstOffset - file.windowStart));
     return span;
 }
@@ -274,6 +322,8 @@ void FileTable::PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t 
                     // the write error is the one worth reporting
                 }
             }
+            // What the window was given may not be in the file.
+            file.windowValid = false;
             Fail(error, file.name);
         }
         put += static_cast<std::size_t>(n);
