@@ -56,6 +56,11 @@ class Block {
         *at++ = ' ';
         size_ = static_cast<std::size_t>(at - text_.data());
     }
+    // The real's display form and the space after it, as PrinterNumber prints it.
+    void AddReal(float value) {
+        size_ += RealTextTo(value, text_.data() + size_);
+        text_[size_++] = ' ';
+    }
     // Spaces up to the column (from 1) of the line, as PrinterTab sends them.
     void TabTo(int column) {
         const std::size_t to = lineStart_ + static_cast<std::size_t>(column - 1);
@@ -69,7 +74,8 @@ class Block {
     std::string_view text() const { return {text_.data(), size_}; }
 
   private:
-    std::array<char, 14 * 81> text_;
+    // Room for fourteen lines, and for the display form's room at the end of the last one.
+    std::array<char, 14 * 81 + kRealTextRoom> text_;
     std::size_t size_ = 0;
     std::size_t lineStart_ = 0;
 };
@@ -125,8 +131,7 @@ void AddBlockPart(Block& out, int line, std::int64_t recordNo, const std::uint8_
         out.AddNumber(StoredInventory(r));
     } else {
         out.AddFixed<17>("Price           $");
-        out.Add(RealText(StoredPrice(r)));
-        out.AddFixed<1>(" ");
+        out.AddReal(StoredPrice(r));
     }
 }
 
