@@ -96,8 +96,9 @@ TEST(Files, ReadsSeeEveryWriteAndScanBothWays) {
     EXPECT_TRUE(files.AtEnd(1));
 }
 
-// A small file is kept in memory across reads; once the length is taken again, as every
-// operation begins, a file changed outside this table is read anew and our own writes stand.
+// What was read is kept in memory across reads (a small file whole, once a scan read it); once
+// the length is taken again, as every operation begins, a file changed outside this table is
+// read anew, and our own writes stand.
 TEST(Files, AFileChangedOutsideIsReadAnewOnceItsLengthIsTaken) {
     TempDir dir;
     WriteBytes("DATA", {'a', 'a', 'b', 'b'});
@@ -108,6 +109,7 @@ TEST(Files, AFileChangedOutsideIsReadAnewOnceItsLengthIsTaken) {
         files.GetRecord(1, n, record);
         return std::string(record, 2);
     };
+    ASSERT_EQ(files.PeekRecords(1, 1, true).last, 2);  // a scan: the file is read whole
     ASSERT_EQ(read(2), "bb");
     files.PutRecord(1, 1, "cc");
     EXPECT_EQ(files.FileLength(1), 4);

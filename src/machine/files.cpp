@@ -127,19 +127,22 @@ std::int64_t FileTable::FileLength(int fileNo) {
     OpenFile& file = Get(fileNo);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) Fail(errno, file.name);
-    CheckWholeWindow(file, info);
+    CheckWindow(file, info);
     return info.st_size;
 }
 
-void FileTable::CheckWholeWindow(OpenFile& file, const struct stat& info) {
-    if (!file.windowValid || !file.windowWhole) return;
-    const bool sameLength = info.st_size == static_cast<off_t>(file.windowLength);
-    if (file.stampStale && sameLength) {
+void FileTable::CheckWindow(OpenFile& file, const struct stat& info) {
+    if (!file.windowValid) return;
+    if (file.stampStale) {
+        // Since the last stamp only our own writes, each copied into the window or beside it.
+        if (file.windowWhole && info.st_size != static_cast<off_t>(file.windowLength)) {
+            file.windowValid = false;
+            return;
+        }
         file.stampSize = info.st_size;
         file.stampTime = info.st_mtim;
         file.stampStale = false;
-    } else if (!sameLength || info.st_size != file.stampSize ||
-               info.st_mtim.tv_sec != file.stampTime.tv_sec ||
+    } else if (info.st_size != file.stampSize || info.st_mtim.tv_sec != file.stampTime.tv_sec ||
                info.st_mtim.tv_nsec != file.stampTime.tv_nsec) {
         file.windowValid = false;
     }
@@ -151,8 +154,9 @@ void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
 
 namespace {
 constexpr std::size_t kWindowSize = 256 * 1024;
-// Up to this length (about 143,000 records) a file is read whole, once, and scans after the
-// first read it in memory; a larger one is read a window at a time.
+// Up to this length (about 143,000 records) a scan reads the file whole, once, and the scans
+// after it read it in memory; a larger file, and a read of a few records where no scan has read
+// the file, are read a window at a time.
 constexpr off_t kWholeFileLimit = 16 * 1024 * 1024;
 
 // Reads as much of [offset, offset + want) as the file holds; the count of bytes read.
@@ -182,10 +186,11 @@ void Reserve(FileTable::WindowBuffer& window, std::size_t size) {
 }
 }  // namespace
 
-void FileTable::FillWindow(OpenFile& file, off_t start) {
+void FileTable::FillWindow(OpenFile& file, off_t start, bool whole) {
     file.windowValid = false;
     struct stat info {};
-    if (::fstat(file.fd, &info) == 0 && info.st_size <= kWholeFileLimit) {
+    if (::fstat(file.fd, &info) != 0) Fail(errno, file.name);
+    if (whole && info.st_size <= kWholeFileLimit) {
         // Room past the length, so that a read that stops short shows the end was seen.
         const std::size_t room = static_cast<std::size_t>(info.st_size) + kWindowSize;
         Reserve(file.window, room);
@@ -194,9 +199,6 @@ void FileTable::FillWindow(OpenFile& file, off_t start) {
         file.windowReachesEnd = file.windowLength < room;
         file.windowWhole =
             file.windowReachesEnd && static_cast<off_t>(file.windowLength) == info.st_size;
-        file.stampSize = info.st_size;
-        file.stampTime = info.st_mtim;
-        file.stampStale = false;
     } else {
         Reserve(file.window, kWindowSize);
         file.windowStart = start;
@@ -204,6 +206,9 @@ void FileTable::FillWindow(OpenFile& file, off_t start) {
         file.windowReachesEnd = file.windowLength < kWindowSize;
         file.windowWhole = false;
     }
+    file.stampSize = info.st_size;
+    file.stampTime = info.st_mtim;
+    file.stampStale = false;
     file.windowValid = true;
 }
 
@@ -219,7 +224,7 @@ void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want
         const off_t start = backwards ? std::max<off_t>(0, offset + static_cast<off_t>(want) -
                                                                static_cast<off_t>(kWindowSize))
                                       : offset;
-        FillWindow(file, start);
+        FillWindow(file, start, false);
     }
     const off_t available =
         std::clamp<off_t>(file.windowStart + static_cast<off_t>(file.windowLength) - offset, 0,
@@ -239,11 +244,12 @@ void FileTable::KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t w
     if (offset >= start && writeEnd <= end) {
         // A record rewritten inside the window: the window keeps up with it.
         std::memcpy(file.window.bytes.get() + (offset - start), bytes, want);
-        file.stampStale = true;
     } else if (writeEnd > start && (offset < end || file.windowReachesEnd)) {
         // Overlapping the window, or growing the file that the window saw the end of.
         file.windowValid = false;
     }
+    // The file's stamp changes with this write; the window has kept up with it.
+    file.stampStale = file.windowValid;
 }
 
 void FileTable::GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count,
@@ -274,7 +280,7 @@ FileTable::RecordSpan FileTable::PeekRecords(int fileNo, std::int64_t recordNo, 
         const off_t records = static_cast<off_t>(kWindowSize) / length;
         const off_t start =
             forward ? offset : std::max<off_t>(0, offset + length - records * length);
-        FillWindow(file, start);
+        FillWindow(file, start, true);
     }
     RecordSpan span;
     // The window starts on a record boundary unless GetRecords put it elsewhere.

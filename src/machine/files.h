@@ -72,19 +72,20 @@ class FileTable {
         std::size_t windowLength = 0;
         bool windowValid = false;
         bool windowReachesEnd = false;
-        // A small file is read whole and kept across scans while the file stays as it was
-        // read: its length and modification time, taken when it was read and checked whenever
-        // the length is asked for (as every operation begins). After a write of ours, copied
-        // into the window, the next length taken becomes the new stamp.
+        // For a scan, a small file is read whole and kept across scans. Every window is kept
+        // only while the file stays as it was read: its length and modification time, taken when
+        // it was read, are checked whenever the length is asked for (as every operation begins).
+        // After a write of ours, which the window kept up with, the next length taken gives the
+        // new stamp.
         bool windowWhole = false;
         bool stampStale = false;
         off_t stampSize = 0;
         struct timespec stampTime {};
     };
     void Open(const std::string& name, int fileNo, int recordLength, bool readOnly);
-    // Reads the window anew from start, or the whole file when it is small.
-    void FillWindow(OpenFile& file, off_t start);
-    void CheckWholeWindow(OpenFile& file, const struct stat& info);
+    // Reads the window anew from start, or, for a scan (whole), the whole file when it is small.
+    void FillWindow(OpenFile& file, off_t start, bool whole);
+    void CheckWindow(OpenFile& file, const struct stat& info);
     void ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes);
     void KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes);
     const OpenFile& Get(int fileNo) const;
