@@ -163,6 +163,21 @@ void BM_TotalPrice(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalPrice)->Apply(Sizes);
 
+// The same, as the first scan after the collection is opened: the file, kept in memory across
+// scans once read, is read each time.
+void BM_TotalPriceFirstScan(benchmark::State& state) {
+    Opened o(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.machine.files.CloseFile(kCollectionFile);
+        o.machine.files.OpenRandom(o.p.collectionName, kCollectionFile, kRecordLength);
+        state.ResumeTiming();
+        TotalPrice(o.p);
+        benchmark::DoNotOptimize(o.p.totalPrice);
+    }
+}
+BENCHMARK(BM_TotalPriceFirstScan)->Apply(Sizes);
+
 // The listing to a file, and beside it the same bytes written to a file in one call.
 std::string ListingFile(int count) {
     return (Collections::Get().dir() / ("listing" + std::to_string(count))).string();

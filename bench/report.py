@@ -25,6 +25,8 @@ LIBRARY_ROWS = [
      "the prices compared in memory", 4),
     ("Total of the prices", "BM_TotalPrice/{n}", "BM_Floor_AddPrices/{n}",
      "the prices added in memory", 3),
+    ("Total of the prices, the first scan after opening", "BM_TotalPriceFirstScan/{n}",
+     "BM_Floor_AddPrices/{n}", "the prices added in memory", None),
 ]
 
 
@@ -75,7 +77,7 @@ def main():
                 _, before, after = program[n][memory_of[name]]
                 memory = f"{mib(before)} -> {mib(after)}"
             print(f"| {name} | {n} | {ms(t)} | {ms(f)}: {words} | {t / f:.1f}x "
-                  f"| {'<= %dx' % goal if n == SIZES[0] else ''} | {memory} |")
+                  f"| {'<= %dx' % goal if goal and n == SIZES[0] else ''} | {memory} |")
     t, f = bench["BM_BrowserStepOver10000"], bench["BM_Floor_CompareNames10000"]
     print(f"| Browser step (Right) over 10,000 records that do not match | 10002 | {ms(t)} "
           f"| {ms(f)}: the names compared in memory | {t / f:.1f}x | <= 3x | |")

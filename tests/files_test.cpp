@@ -1,6 +1,7 @@
 // Random-access files by number: reads past the end, writes, and failures that end the program.
 #include "machine/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,44 @@ TEST(Files, ReadsSeeEveryWriteAndScanBothWays) {
     EXPECT_EQ(std::string(record, 4), "wxyz");
     files.GetRecord(1, 40002, record);
     EXPECT_TRUE(files.AtEnd(1));
+}
+
+// What was read is kept in memory across reads (a small file whole, once a scan read it); once
+// the length is taken again, as every operation begins, a file changed outside this table is
+// read anew, and our own writes stand.
+TEST(Files, AFileChangedOutsideIsReadAnewOnceItsLengthIsTaken) {
+    TempDir dir;
+    WriteBytes("DATA", {'a', 'a', 'b', 'b'});
+    FileTable files;
+    files.OpenRandom("DATA", 1, 2);
+    char record[2];
+    auto read = [&](int n) {
+        files.GetRecord(1, n, record);
+        return std::string(record, 2);
+    };
+    ASSERT_EQ(files.PeekRecords(1, 1, true).last, 2);  // a scan: the file is read whole
+    ASSERT_EQ(read(2), "bb");
+    files.PutRecord(1, 1, "cc");
+    EXPECT_EQ(files.FileLength(1), 4);
+    EXPECT_EQ(read(1), "cc");
+
+    // The same length, written by another hand, a second later.
+    struct stat before {};
+    ASSERT_EQ(::stat("DATA", &before), 0);
+    WriteBytes("DATA", {'d', 'd', 'e', 'e'});
+    const struct timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "DATA", later, 0), 0);
+    EXPECT_EQ(files.FileLength(1), 4);
+    EXPECT_EQ(read(1), "dd");
+    const FileTable::RecordSpan span = files.PeekRecords(1, 1, true);
+    ASSERT_EQ(span.last, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(span.bytes), 4), "ddee");
+
+    // A longer file.
+    WriteBytes("DATA", {'f', 'f', 'g', 'g', 'h', 'h'});
+    EXPECT_EQ(files.FileLength(1), 6);
+    EXPECT_EQ(read(3), "hh");
+    EXPECT_FALSE(files.AtEnd(1));
 }
 
 TEST(Files, CloseAllClosesEveryNumber) {

@@ -1,8 +1,17 @@
 // Numbers as the user sees, types and stores them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "machine/numbers_and_text.h"
 
@@ -43,6 +52,67 @@ TEST(RealText, NonFiniteValuesFromForeignFilesStillShow) {
     EXPECT_EQ(RealText(std::numeric_limits<float>::quiet_NaN()), " NaN");
     EXPECT_EQ(RealText(std::numeric_limits<float>::infinity()), " Inf");
     EXPECT_EQ(RealText(-std::numeric_limits<float>::infinity()), "-Inf");
+}
+
+// The display form as it was first written, from strings, kept as the rule the written-out
+// form must give byte for byte.
+std::string ReferenceRealText(float value) {
+    std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
+    if (std::isnan(value)) return " NaN";
+    if (std::isinf(value)) return sign + "Inf";
+    double magnitude = std::fabs(static_cast<double>(value));
+    if (magnitude == 0) return " 0";
+    char buffer[32];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
+                                 std::chars_format::scientific, 6);
+    *written.ptr = '\0';
+    std::string mantissa(buffer, 1);
+    mantissa += std::string(buffer + 2, 6);
+    int exponent = std::atoi(buffer + 9);
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    int digits = static_cast<int>(mantissa.size());
+    int fixedDigits = exponent >= 0 ? std::max(exponent + 1, digits) : -exponent - 1 + digits;
+    std::string out = sign;
+    if (fixedDigits > 7) {
+        out += mantissa.substr(0, 1);
+        if (digits > 1) out += "." + mantissa.substr(1);
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return out + exp;
+    }
+    if (exponent >= 0) {
+        std::string whole = mantissa.substr(0, std::min(digits, exponent + 1));
+        whole.append(static_cast<std::size_t>(std::max(0, exponent + 1 - digits)), '0');
+        out += whole;
+        if (digits > exponent + 1)
+            out += "." + mantissa.substr(static_cast<std::size_t>(exponent + 1));
+        return out;
+    }
+    return out + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+}
+
+// Random bit patterns (NaNs, infinities and subnormals among them), and every value within a
+// few hundred steps of each power of ten, where the form changes between fixed and exponent.
+TEST(RealText, IsTheReferenceFormForAnyBinary32) {
+    std::vector<std::uint32_t> bits = {0,          0x80000000, 1,          0x80000001, 0x7F7FFFFF,
+                                       0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00001, 0x00800000};
+    std::mt19937 random(20261224);
+    for (int i = 0; i < 1000000; ++i) bits.push_back(random());
+    for (int power = -45; power <= 38; ++power) {
+        const auto at = std::bit_cast<std::uint32_t>(static_cast<float>(std::pow(10.0, power)));
+        for (std::uint32_t step = 0; step < 300; ++step) {
+            bits.push_back(at + step);
+            bits.push_back(at - step);
+            bits.push_back((at + step) | 0x80000000);
+        }
+    }
+    for (std::uint32_t b : bits) {
+        const float value = std::bit_cast<float>(b);
+        char text[kRealTextRoom];
+        const std::string written(text, RealTextTo(value, text));
+        ASSERT_EQ(written, ReferenceRealText(value)) << "bits " << std::hex << b;
+        ASSERT_EQ(RealText(value), written);
+    }
 }
 
 TEST(IntegerText, LeadingSpaceOrMinus) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "machine/service_error.h"
 
@@ -122,11 +123,29 @@ void FileTable::Open(const std::string& name, int fileNo, int recordLength, bool
     open_[fileNo] = std::move(file);
 }
 
-std::int64_t FileTable::FileLength(int fileNo) const {
-    const OpenFile& file = Get(fileNo);
+std::int64_t FileTable::FileLength(int fileNo) {
+    OpenFile& file = Get(fileNo);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) Fail(errno, file.name);
+    CheckWindow(file, info);
     return info.st_size;
+}
+
+void FileTable::CheckWindow(OpenFile& file, const struct stat& info) {
+    if (!file.windowValid) return;
+    if (file.stampStale) {
+        // Since the last stamp only our own writes, each copied into the window or beside it.
+        if (file.windowWhole && info.st_size != static_cast<off_t>(file.windowLength)) {
+            file.windowValid = false;
+            return;
+        }
+        file.stampSize = info.st_size;
+        file.stampTime = info.st_mtim;
+        file.stampStale = false;
+    } else if (info.st_size != file.stampSize || info.st_mtim.tv_sec != file.stampTime.tv_sec ||
+               info.st_mtim.tv_nsec != file.stampTime.tv_nsec) {
+        file.windowValid = false;
+    }
 }
 
 void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
@@ -135,6 +154,10 @@ void FileTable::GetRecord(int fileNo, std::int64_t recordNo, void* buffer) {
 
 namespace {
 constexpr std::size_t kWindowSize = 256 * 1024;
+// Up to this length (about 143,000 records) a scan reads the file whole, once, and the scans
+// after it read it in memory; a larger file, and a read of a few records where no scan has read
+// the file, are read a window at a time.
+constexpr off_t kWholeFileLimit = 16 * 1024 * 1024;
 
 // Reads as much of [offset, offset + want) as the file holds; the count of bytes read.
 std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t want, off_t offset) {
@@ -152,6 +175,43 @@ std::size_t ReadAt(int fd, const std::string& name, char* bytes, std::size_t wan
 }
 }  // namespace
 
+namespace {
+// Room for at least size bytes; what was there is not kept, and the new room is not cleared, as
+// the read that follows fills it.
+void Reserve(FileTable::WindowBuffer& window, std::size_t size) {
+    if (window.size >= size) return;
+    window.bytes.reset();
+    window.bytes = std::make_unique_for_overwrite<char[]>(size);
+    window.size = size;
+}
+}  // namespace
+
+void FileTable::FillWindow(OpenFile& file, off_t start, bool whole) {
+    file.windowValid = false;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) Fail(errno, file.name);
+    if (whole && info.st_size <= kWholeFileLimit) {
+        // Room past the length, so that a read that stops short shows the end was seen.
+        const std::size_t room = static_cast<std::size_t>(info.st_size) + kWindowSize;
+        Reserve(file.window, room);
+        file.windowStart = 0;
+        file.windowLength = ReadAt(file.fd, file.name, file.window.bytes.get(), room, 0);
+        file.windowReachesEnd = file.windowLength < room;
+        file.windowWhole =
+            file.windowReachesEnd && static_cast<off_t>(file.windowLength) == info.st_size;
+    } else {
+        Reserve(file.window, kWindowSize);
+        file.windowStart = start;
+        file.windowLength = ReadAt(file.fd, file.name, file.window.bytes.get(), kWindowSize, start);
+        file.windowReachesEnd = file.windowLength < kWindowSize;
+        file.windowWhole = false;
+    }
+    file.stampSize = info.st_size;
+    file.stampTime = info.st_mtim;
+    file.stampStale = false;
+    file.windowValid = true;
+}
+
 void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes) {
     const off_t end = file.windowStart + static_cast<off_t>(file.windowLength);
     const bool inside =
@@ -164,16 +224,12 @@ void FileTable::ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want
         const off_t start = backwards ? std::max<off_t>(0, offset + static_cast<off_t>(want) -
                                                                static_cast<off_t>(kWindowSize))
                                       : offset;
-        file.window.resize(kWindowSize);
-        file.windowStart = start;
-        file.windowLength = ReadAt(file.fd, file.name, file.window.data(), kWindowSize, start);
-        file.windowReachesEnd = file.windowLength < kWindowSize;
-        file.windowValid = true;
+        FillWindow(file, start, false);
     }
     const off_t available =
         std::clamp<off_t>(file.windowStart + static_cast<off_t>(file.windowLength) - offset, 0,
                           static_cast<off_t>(want));
-    std::memcpy(bytes, file.window.data() + (offset - file.windowStart),
+    std::memcpy(bytes, file.window.bytes.get() + (offset - file.windowStart),
                 static_cast<std::size_t>(available));
     std::memset(bytes + available, 0, want - static_cast<std::size_t>(available));
     file.atEnd = static_cast<std::size_t>(available) < want;
@@ -187,11 +243,13 @@ void FileTable::KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t w
     const off_t writeEnd = offset + static_cast<off_t>(want);
     if (offset >= start && writeEnd <= end) {
         // A record rewritten inside the window: the window keeps up with it.
-        std::memcpy(file.window.data() + (offset - start), bytes, want);
+        std::memcpy(file.window.bytes.get() + (offset - start), bytes, want);
     } else if (writeEnd > start && (offset < end || file.windowReachesEnd)) {
         // Overlapping the window, or growing the file that the window saw the end of.
         file.windowValid = false;
     }
+    // The file's stamp changes with this write; the window has kept up with it.
+    file.stampStale = file.windowValid;
 }
 
 void FileTable::GetRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t count,
@@ -222,11 +280,7 @@ FileTable::RecordSpan FileTable::PeekRecords(int fileNo, std::int64_t recordNo, 
         const off_t records = static_cast<off_t>(kWindowSize) / length;
         const off_t start =
             forward ? offset : std::max<off_t>(0, offset + length - records * length);
-        file.window.resize(kWindowSize);
-        file.windowStart = start;
-        file.windowLength = ReadAt(file.fd, file.name, file.window.data(), kWindowSize, start);
-        file.windowReachesEnd = file.windowLength < kWindowSize;
-        file.windowValid = true;
+        FillWindow(file, start, true);
     }
     RecordSpan span;
     // The window starts on a record boundary unless GetRecords put it elsewhere.
@@ -239,7 +293,7 @@ FileTable::RecordSpan FileTable::PeekRecords(int fileNo, std::int64_t recordNo, 
     }
     span.first = firstOffset / length + 1;
     span.last = span.first + whole - 1;
-    span.bytes = reinterpret_cast<const std::uint8_t*>(file.window.data() +
+    span.bytes = reinterpret_cast<const std::uint8_t*>(file.window.bytes.get() +
                                                        (firstOffset - file.windowStart));
     return span;
 }
@@ -274,6 +328,8 @@ void FileTable::PutRecords(int fileNo, std::int64_t firstRecordNo, std::int64_t 
                     // the write error is the one worth reporting
                 }
             }
+            // What the window was given may not be in the file.
+            file.windowValid = false;
             Fail(error, file.name);
         }
         put += static_cast<std::size_t>(n);

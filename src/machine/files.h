@@ -1,9 +1,11 @@
 #pragma once
 // Random-access files of fixed-length records, reached by file number.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ class FileTable {
     // Opens an existing file for reading only, for a program that must not change it; a write
     // to it fails as a write to a write-protected disk does.
     void OpenReadOnly(const std::string& name, int fileNo, int recordLength);
-    std::int64_t FileLength(int fileNo) const;
+    std::int64_t FileLength(int fileNo);
     // Reads record n (from 1) into the buffer; past the end the unread part is zero-filled and
     // AtEnd becomes true.
     void GetRecord(int fileNo, std::int64_t recordNo, void* buffer);
@@ -50,6 +52,11 @@ class FileTable {
     // Counts record writes, so that a caller can prove it wrote nothing.
     std::uint64_t writes() const { return writes_; }
 
+    struct WindowBuffer {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+
   private:
     struct OpenFile {
         int fd = -1;
@@ -58,14 +65,27 @@ class FileTable {
         bool atEnd = false;
         bool readOnly = false;
         // A window of the file read ahead, so that a scan record by record costs one read a
-        // window rather than one a record. Any write through this table drops it.
-        std::vector<char> window;
+        // window rather than one a record. A write through this table inside it is copied into
+        // it; any other write through this table drops it.
+        WindowBuffer window;
         off_t windowStart = 0;
         std::size_t windowLength = 0;
         bool windowValid = false;
         bool windowReachesEnd = false;
+        // For a scan, a small file is read whole and kept across scans. Every window is kept
+        // only while the file stays as it was read: its length and modification time, taken when
+        // it was read, are checked whenever the length is asked for (as every operation begins).
+        // After a write of ours, which the window kept up with, the next length taken gives the
+        // new stamp.
+        bool windowWhole = false;
+        bool stampStale = false;
+        off_t stampSize = 0;
+        struct timespec stampTime {};
     };
     void Open(const std::string& name, int fileNo, int recordLength, bool readOnly);
+    // Reads the window anew from start, or, for a scan (whole), the whole file when it is small.
+    void FillWindow(OpenFile& file, off_t start, bool whole);
+    void CheckWindow(OpenFile& file, const struct stat& info);
     void ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes);
     void KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes);
     const OpenFile& Get(int fileNo) const;

@@ -1,11 +1,13 @@
 #include "machine/numbers_and_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tally {
 
@@ -15,42 +17,73 @@ std::string IntegerText(long long value) {
 }
 
 std::string RealText(float value) {
-    std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
-    if (std::isnan(value)) return " NaN";
-    if (std::isinf(value)) return sign + "Inf";
-    double magnitude = std::fabs(static_cast<double>(value));
-    if (magnitude == 0) return " 0";
+    char text[kRealTextRoom];
+    return std::string(text, RealTextTo(value, text));
+}
 
-    // Seven significant digits, rounded to nearest: d.dddddde±x.
+std::size_t RealTextTo(float value, char* out) {
+    char* at = out;
+    auto put = [&](const char* text, std::size_t n) {
+        std::memcpy(at, text, n);
+        at += n;
+    };
+    if (std::isnan(value)) {
+        put(" NaN", 4);
+        return 4;
+    }
+    *at++ = std::signbit(value) && value != 0 ? '-' : ' ';
+    if (std::isinf(value)) {
+        put("Inf", 3);
+        return 4;
+    }
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (magnitude == 0) {
+        *at++ = '0';
+        return 2;
+    }
+
+    // Seven significant digits, rounded to nearest: d.dddddde+xx.
     char buffer[32];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
-                                 std::chars_format::scientific, 6);
-    *written.ptr = '\0';
-    std::string mantissa(buffer, 1);
-    mantissa += std::string(buffer + 2, 6);
-    int exponent = std::atoi(buffer + 9);
-    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
-    int digits = static_cast<int>(mantissa.size());
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 6)
+            .ptr;
+    char mantissa[7];
+    mantissa[0] = buffer[0];
+    std::memcpy(mantissa + 1, buffer + 2, 6);
+    int exponent = 0;
+    for (const char* e = buffer + 10; e < end; ++e) exponent = exponent * 10 + (*e - '0');
+    if (buffer[9] == '-') exponent = -exponent;
+    int digits = 7;
+    while (digits > 1 && mantissa[digits - 1] == '0') --digits;
+    const auto count = [](int n) { return static_cast<std::size_t>(n); };
 
     // Digits that fixed notation would write: the whole part, or the zeros behind the point.
-    int fixedDigits = exponent >= 0 ? std::max(exponent + 1, digits) : -exponent - 1 + digits;
-    std::string out = sign;
+    const int fixedDigits = exponent >= 0 ? std::max(exponent + 1, digits) : -exponent - 1 + digits;
     if (fixedDigits > 7) {
-        out += mantissa.substr(0, 1);
-        if (digits > 1) out += "." + mantissa.substr(1);
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        return out + exp;
+        *at++ = mantissa[0];
+        if (digits > 1) {
+            *at++ = '.';
+            put(mantissa + 1, count(digits - 1));
+        }
+        *at++ = 'E';
+        *at++ = exponent < 0 ? '-' : '+';
+        const int power = std::abs(exponent);
+        if (power >= 100) *at++ = static_cast<char>('0' + power / 100);
+        *at++ = static_cast<char>('0' + power / 10 % 10);
+        *at++ = static_cast<char>('0' + power % 10);
+    } else if (exponent >= 0) {
+        put(mantissa, count(std::min(digits, exponent + 1)));
+        for (int i = digits; i < exponent + 1; ++i) *at++ = '0';
+        if (digits > exponent + 1) {
+            *at++ = '.';
+            put(mantissa + exponent + 1, count(digits - exponent - 1));
+        }
+    } else {
+        *at++ = '.';
+        for (int i = 0; i < -exponent - 1; ++i) *at++ = '0';
+        put(mantissa, count(digits));
     }
-    if (exponent >= 0) {
-        std::string whole = mantissa.substr(0, std::min(digits, exponent + 1));
-        whole.append(static_cast<std::size_t>(std::max(0, exponent + 1 - digits)), '0');
-        out += whole;
-        if (digits > exponent + 1)
-            out += "." + mantissa.substr(static_cast<std::size_t>(exponent + 1));
-        return out;
-    }
-    return out + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    return static_cast<std::size_t>(at - out);
 }
 
 double TextValue(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // How numbers become text and text becomes numbers, and the small text helpers built on the
 // same rules: trimming removes spaces only, upper-casing changes a to z only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,9 @@ std::string IntegerText(long long value);
 // Display form of a single-precision real: at most 7 significant digits, no leading zero,
 // exponent form (1E+07) where fixed notation would need more than 7 digits.
 std::string RealText(float value);
+// The same written into out, which has room for kRealTextRoom characters; the count written.
+inline constexpr std::size_t kRealTextRoom = 16;
+std::size_t RealTextTo(float value, char* out);
 
 // Reads a number from the start of the text: leading spaces, tabs and line feeds skipped, an
 // optional sign, digits with an optional point and an optional "E" or "D" exponent; 0 when the

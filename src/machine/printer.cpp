@@ -395,6 +395,12 @@ void Printer::PrinterNumber(float value, Ending ending) {
     PrinterText(text, ending);
 }
 
+void Printer::PrinterLines(std::string_view lines) {
+    buffer_.append(lines);
+    column_ = 1;
+    Send({});
+}
+
 void Printer::PrinterTab(int column) {
     if (column_ > column) PrinterText("", Ending::LineEnd);
     if (column_ < column) {

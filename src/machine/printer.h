@@ -55,6 +55,9 @@ class Printer {
     }
     void PrinterNumber(float value, Ending ending);
     void PrinterTab(int column);
+    // Whole lines put together by the caller, each ended by CR LF, with no other control code in
+    // them (the caller has made those spaces, as PrinterText does); the head is at column 1 after.
+    void PrinterLines(std::string_view lines);
     // Sends what is buffered and ends the job, so that the spooler prints it.
     void Finish();
 

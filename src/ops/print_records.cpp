@@ -20,7 +20,8 @@ namespace {
 constexpr int kRightColumn = 42;
 constexpr int kRecordsPerColumn = 6;
 constexpr int kRecordsPerSheet = 2 * kRecordsPerColumn;
-constexpr int kLinesAfterSheet = 7;
+// The seven empty lines after a sheet.
+constexpr std::string_view kLinesAfter = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
 static_assert(kTextWidths[0] == 20 && kTextWidths[3] == 4 && kTextWidths[4] == 3 &&
               kTextWidths[5] == 4);
 constexpr std::string_view kRule = "--------------------------------------";
@@ -33,8 +34,9 @@ constexpr std::array<std::string_view, kTextFieldCount> kFieldLabels = {
     "Number of Disks : ", "Type of Disks   : ", "Type of Video   : ", "Type of Sound   : ",
 };
 
-// One line of a block, put together before it goes to the printer: at most 79 characters.
-class BlockLine {
+// One block, put together before it goes to the printer: fourteen lines of at most 79
+// characters, each ended by CR LF.
+class Block {
   public:
     void Add(std::string_view text) {
         std::memcpy(text_.data() + size_, text.data(), text.size());
@@ -54,21 +56,55 @@ class BlockLine {
         *at++ = ' ';
         size_ = static_cast<std::size_t>(at - text_.data());
     }
-    // Spaces up to the column (from 1), as PrinterTab sends them.
+    // The real's display form and the space after it, as PrinterNumber prints it.
+    void AddReal(float value) {
+        size_ += RealTextTo(value, text_.data() + size_);
+        text_[size_++] = ' ';
+    }
+    // Spaces up to the column (from 1) of the line, as PrinterTab sends them.
     void TabTo(int column) {
-        const auto to = static_cast<std::size_t>(column - 1);
+        const std::size_t to = lineStart_ + static_cast<std::size_t>(column - 1);
         std::memset(text_.data() + size_, ' ', to - size_);
         size_ = to;
+    }
+    void EndLine() {
+        AddFixed<2>("\r\n");
+        lineStart_ = size_;
     }
     std::string_view text() const { return {text_.data(), size_}; }
 
   private:
-    std::array<char, 128> text_;
+    // Room for fourteen lines, and for the display form's room at the end of the last one.
+    std::array<char, 14 * 81 + kRealTextRoom> text_;
     std::size_t size_ = 0;
+    std::size_t lineStart_ = 0;
 };
 
+// The record's text fields as the printer prints them: a code it would take as a command (below
+// 32, or 127) goes as a space, as PrinterText sends it. Most records have none and are used as
+// they are; the others are copied to `clean`.
+const std::uint8_t* Printable(const std::uint8_t* r, RecordBytes& clean) {
+    // Eight bytes at a time: a high bit survives where a byte was below 32, or where it was 127
+    // (zero after the xor). The last word overlaps the one before it.
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    std::uint64_t found = 0;
+    for (int at = 0; at < kInventoryOffset; at += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, r + std::min(at, kInventoryOffset - 8), 8);
+        const std::uint64_t del = x ^ (kOnes * 127);
+        found |= ((x - kOnes * 32) & ~x) | ((del - kOnes) & ~del);
+    }
+    if ((found & kHighs) == 0) return r;
+    std::memcpy(clean.data(), r, kRecordLength);
+    for (int i = 0; i < kInventoryOffset; ++i) {
+        if (clean[i] < 32 || clean[i] == 127) clean[i] = ' ';
+    }
+    return clean.data();
+}
+
 // Line 1 to 13 of one record's part of a block, from the record's stored bytes.
-void AddBlockPart(BlockLine& out, int line, std::int64_t recordNo, const std::uint8_t* r) {
+void AddBlockPart(Block& out, int line, std::int64_t recordNo, const std::uint8_t* r) {
     const auto* text = reinterpret_cast<const char*>(r);
     if (line == 1) {
         out.AddFixed<11>("   Record #");
@@ -95,26 +131,30 @@ void AddBlockPart(BlockLine& out, int line, std::int64_t recordNo, const std::ui
         out.AddNumber(StoredInventory(r));
     } else {
         out.AddFixed<17>("Price           $");
-        out.Add(RealText(StoredPrice(r)));
-        out.AddFixed<1>(" ");
+        out.AddReal(StoredPrice(r));
     }
 }
 
 // Fourteen lines: the left record from column 1 and, when there is one, the right record
 // from column 42 (no left part is longer than 38 characters, so the tab never ends a line).
+// They go to the printer together.
 void PrintBlock(Printer& printer, std::int64_t leftNo, const std::uint8_t* left,
                 std::int64_t rightNo, const std::uint8_t* right) {
+    RecordBytes cleanLeft, cleanRight;
+    left = Printable(left, cleanLeft);
+    if (right) right = Printable(right, cleanRight);
+    Block out;
     for (int line = 1; line <= 13; ++line) {
-        BlockLine out;
         AddBlockPart(out, line, leftNo, left);
         if (right) {
             out.TabTo(kRightColumn);
             AddBlockPart(out, line, rightNo, right);
         }
-        printer.PrinterText(out.text(), Ending::LineEnd);
+        out.EndLine();
     }
     // The last line is empty on both sides, so there is nothing to tab to.
-    printer.PrinterText("", Ending::LineEnd);
+    out.EndLine();
+    printer.PrinterLines(out.text());
 }
 
 // The printer message box again, now saying that the destination took nothing; only Esc
@@ -194,8 +234,7 @@ void PrintListing(Program& p) {
                 PrintBlock(printer, i, left, 0, nullptr);
             }
             if (i % kRecordsPerColumn == 0) {
-                for (int line = 0; line < kLinesAfterSheet; ++line)
-                    printer.PrinterText("", Ending::LineEnd);
+                printer.PrinterLines(kLinesAfter);
                 p.currentRecord += kRecordsPerColumn;
             }
         }
