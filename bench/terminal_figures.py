@@ -145,12 +145,15 @@ def operation_figures(count, runs):
         floors = []
         for _ in range(runs):
             shutil.copyfile(pristine, big)
+            # The fresh copy goes to disk before the clock starts, here as before each run of the
+            # program, so that neither pays for writing it back.
+            os.sync()
             start = time.perf_counter()
             with open(big, "rb") as f:
                 data = f.read()
             temp = os.path.join(workdir, "floor.tmp")
             with open(temp, "wb") as f:
-                f.write(data[kRecordLength:])
+                f.write(memoryview(data)[kRecordLength:])
                 f.flush()
                 os.fsync(f.fileno())
             os.rename(temp, big)
@@ -162,6 +165,7 @@ def operation_figures(count, runs):
             times, before, after = [], [], []
             for _ in range(runs):
                 shutil.copyfile(pristine, big)
+                os.sync()
                 if os.path.exists(os.environ["TALLYBOOK_PRINTER"]):
                     os.remove(os.environ["TALLYBOOK_PRINTER"])
                 s = Session(workdir)
