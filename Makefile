@@ -39,7 +39,7 @@ test-sanitize: deps-tests
 # program in a terminal.
 bench: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS) --target tallybook tallybook_bench
-	@python3 bench/report.py $(BUILD) 3
+	@python3 bench/report.py $(BUILD) 5
 	@python3 bench/terminal_figures.py $(BUILD)/tallybook
 
 check-format: deps-tests

@@ -59,7 +59,7 @@ TEST(Monochrome, TheRolesFollowAChangeOfColours) {
 }
 
 TEST(Monochrome, OtherColoursGoByTheirBackgroundAndBrightness) {
-    const ColorRoles roles{14, 1, 15, 5};
+    const ColorScheme roles{14, 1, 15, 5};
     const struct {
         Cell cell;
         MonochromeLook look;

@@ -30,6 +30,10 @@ bool MouseWanted() {
 int main(int argc, char** argv) {
     // No arguments: the full-screen program; one that is not a subcommand or an option: the same
     // with that collection offered at the name prompt; else the command line.
+    // The user's locale for characters (UTF-8 glyphs), but numbers always read and print with a
+    // point, as they are stored and typed.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
     std::string offered;
     if (argc >= 2) {
         const std::string first = argv[1];
@@ -38,8 +42,6 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (tally::IsSubcommand(first) || first == "--help" || first == "-h") {
-            std::setlocale(LC_ALL, "");
-            std::setlocale(LC_NUMERIC, "C");
             // The commands use the C++ streams alone; unsynchronised, they read and write in
             // blocks.
             std::ios::sync_with_stdio(false);
@@ -53,11 +55,6 @@ int main(int argc, char** argv) {
         }
         offered = first;
     }
-    // The user's locale for characters (UTF-8 glyphs), but numbers always read and print with a
-    // point, as they are stored and typed.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
-
     tally::SystemClock clock;
     tally::MouseDriver mouseDriver;
     std::unique_ptr<tally::NcursesTerminal> terminal;

@@ -15,8 +15,18 @@
 
 namespace tally {
 
-// Each choice that asks for a collection closes it again on the way back, so that its lock is
-// held only while this program works in it.
+namespace {
+
+// Asks for a collection and runs the menu in it; the collection is closed again on the way back,
+// so that its lock is held only while this program works in it.
+void InCollection(Program& p, void (*menu)(Program&)) {
+    PromptCollectionName(p);
+    if (!p.collectionName.empty()) menu(p);
+    CloseCollection(p);
+}
+
+}  // namespace
+
 void MainMenu(Program& p) {
     for (;;) {
         ShowKeyHints(p);
@@ -25,17 +35,11 @@ void MainMenu(Program& p) {
         const std::string choice = RunMenu(p, p.mainMenuItems, 11, 30, 15, 48);
         const MenuItems& items = p.mainMenuItems;
         if (IsItem(choice, items, MainItem::EditCollection)) {
-            PromptCollectionName(p);
-            if (!p.collectionName.empty()) EditCollectionMenu(p);
-            CloseCollection(p);
+            InCollection(p, EditCollectionMenu);
         } else if (IsItem(choice, items, MainItem::SortCollection)) {
-            PromptCollectionName(p);
-            if (!p.collectionName.empty()) SortMenu(p);
-            CloseCollection(p);
+            InCollection(p, SortMenu);
         } else if (IsItem(choice, items, MainItem::SearchCollection)) {
-            PromptCollectionName(p);
-            if (!p.collectionName.empty()) SearchMenu(p);
-            CloseCollection(p);
+            InCollection(p, SearchMenu);
         } else if (IsItem(choice, items, MainItem::Other)) {
             OtherMenu(p);
         } else if (IsItem(choice, items, MainItem::Quit) || choice.empty()) {

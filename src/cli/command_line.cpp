@@ -76,7 +76,13 @@ std::string TopLevelUsage() {
            "  TALLYBOOK_PRINTER_CHARSET  cp437 or utf-8: the listing's bytes (default utf-8 for a\n"
            "                     command, cp437 for a file or device)\n"
            "  TALLYBOOK_MOUSE    0 turns the mouse off\n"
-           "  COMSPEC, SHELL     the command interpreter of Shell to DOS (default /bin/sh)\n";
+           "  NO_COLOR           set and not empty: no colours; the highlight in reverse video\n"
+           "  COMSPEC, SHELL     the command interpreter of Shell to DOS (default /bin/sh)\n"
+           "\n"
+           "Files beside a collection NAME: NAME.BAK, the version before the last delete, sort,\n"
+           "import or restore; NAME.LCK, the lock that keeps it to one Tallybook at a time;\n"
+           "NAME.PID.TMP, a new version while it is written. The manual page (man tallybook)\n"
+           "tells the keys and the rest.\n";
 }
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

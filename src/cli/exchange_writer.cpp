@@ -49,17 +49,16 @@ void ExchangeWriter::Begin() {
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) {
-    const std::string* texts[8] = {&record.name,  &record.company, &record.softwareType,
-                                   &record.year,  &record.disks,   &record.diskType,
-                                   &record.video, &record.sound};
     if (format_ == ExchangeFormat::Json) {
         buffer_ += rows_ == 0 ? "\n  {" : ",\n  {";
         buffer_ += "\"record\": " + std::to_string(recordNo);
-        for (int f = 0; f < 8; ++f) {
+        for (int f = 0; f < kTextFieldCount; ++f) {
             buffer_ += ", \"";
             buffer_ += ColumnName(kFirstTextColumn + f);
             buffer_ += "\": ";
-            AppendJsonString(buffer_, ExchangeText(*texts[f]));
+            value_.clear();
+            AppendExchangeText(value_, FieldText(record, f + 1));
+            AppendJsonString(buffer_, value_);
         }
         buffer_ += ", \"inventory_no\": " + std::to_string(record.inventoryNo);
         // The non-numbers have no JSON number form: they go as the strings import reads back.
@@ -69,9 +68,9 @@ void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) 
         buffer_ += '}';
     } else {
         Field(std::to_string(recordNo), true);
-        for (int f = 0; f < 8; ++f) {
+        for (int f = 0; f < kTextFieldCount; ++f) {
             value_.clear();
-            AppendExchangeText(value_, *texts[f]);
+            AppendExchangeText(value_, FieldText(record, f + 1));
             Field(value_, false);
         }
         Field(std::to_string(record.inventoryNo), false);

@@ -168,12 +168,14 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
         const CollectionLock lock = CollectionLock::Acquire(options.collection);
         // A new collection starts as an empty file, so that the replace has a version to
         // replace; a refused import removes it again.
-        if (!FileExists(options.collection)) {
-            const int fd =
-                ::open(options.collection.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) FailOn(options.collection);
-            ::close(fd);
+        // (O_EXCL: anything at the name, a link included, is a collection already there.)
+        const int fresh =
+            ::open(options.collection.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fresh >= 0) {
+            ::close(fresh);
             created = true;
+        } else if (errno != EEXIST) {
+            FailOn(options.collection);
         }
         try {
             ReplaceCollection(options.collection, [&](int fd) {

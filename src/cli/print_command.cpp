@@ -19,15 +19,6 @@
 
 namespace tally {
 
-namespace {
-
-std::optional<PrinterCharset> CharsetSetting() {
-    const char* setting = std::getenv("TALLYBOOK_PRINTER_CHARSET");
-    return setting ? ParsePrinterCharset(setting) : std::nullopt;
-}
-
-}  // namespace
-
 int RunPrint(const PrintOptions& options, std::ostream& err) {
     NullTerminal terminal;
     SystemClock clock;

@@ -1,5 +1,6 @@
 #include "data/collection_file.h"
 
+#include "data/replace_collection.h"
 #include "kit/box.h"
 #include "kit/console.h"
 
@@ -28,6 +29,11 @@ void CloseCollection(Kit& k) {
 void ReopenCollection(Kit& k) {
     k.machine.files.CloseFile(kCollectionFile);
     k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
+}
+
+void ReplaceOpenCollection(Kit& k, const std::function<void(int fd)>& write) {
+    ReplaceCollection(k.collectionName, write);
+    ReopenCollection(k);
 }
 
 std::int64_t StartRecordScreen(Kit& k) {

@@ -3,6 +3,7 @@
 // The record count always comes from the file's length; nothing about it is kept in between.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "data/record.h"
 #include "kit/kit.h"
@@ -11,7 +12,6 @@ namespace tally {
 
 inline constexpr int kCollectionFile = 1;
 inline constexpr int kColorFile = 2;
-inline constexpr int kTempFile = 3;
 
 // Record count of an open file of 117-byte records: its length divided by 117.
 std::int64_t RecordCount(Kit& k, int fileNo = kCollectionFile);
@@ -23,6 +23,10 @@ void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord
 void CloseCollection(Kit& k);
 // Opens the collection's name again as file 1, after a new file was put in its place.
 void ReopenCollection(Kit& k);
+// Puts a new version in the open collection's place through ReplaceCollection (the old one kept
+// as the backup) and opens it again as file 1. At every moment there is a collection file, the
+// old one or the new one whole.
+void ReplaceOpenCollection(Kit& k, const std::function<void(int fd)>& write);
 
 // Visits the stored bytes of records from `from` one `step` (+1 or -1) at a time, up to and
 // including `to`, until visit(recordNo, bytes) says true; the record it stopped on, or to + step.

@@ -17,9 +17,9 @@ namespace tally {
 namespace {
 
 // What another program is told; the pid is left out when the holder could not leave it.
-std::string BusyMessage(const std::string& path, long pid) {
-    if (pid <= 0) return "Open in another Tallybook: " + path;
-    return "Open in another Tallybook (process " + std::to_string(pid) + "): " + path;
+std::string BusyReason(long pid) {
+    if (pid <= 0) return "Open in another Tallybook";
+    return "Open in another Tallybook (process " + std::to_string(pid) + ")";
 }
 
 // The holder writes its process id just after it takes the lock, so a reader that comes in
@@ -44,7 +44,7 @@ void LockOrThrow(int fd, const std::string& path, bool pidKept) {
     if (error == EWOULDBLOCK) {
         const long pid = pidKept ? HolderPid(fd) : -1;
         ::close(fd);
-        throw CollectionBusy(BusyMessage(path, pid), pid);
+        throw CollectionBusy(BusyReason(pid), path, pid);
     }
     ::close(fd);
     throw ServiceError(FileErrorMessage(error, path));

@@ -5,14 +5,15 @@
 
 namespace tally {
 
-// Another Tallybook has the collection open for writing. what() is the message to show, naming
-// the collection and the holder's process id.
+// Another Tallybook has the collection open for writing. what() is the message to show: the
+// reason, naming the holder's process id, then the collection's name.
 struct CollectionBusy : ServiceError {
-    CollectionBusy(const std::string& message, long holderPid)
-        : ServiceError(message), pid(holderPid) {}
+    CollectionBusy(const std::string& why, const std::string& name, long holderPid)
+        : ServiceError(why + ": " + name), reason(why), path(name), pid(holderPid) {}
+    std::string reason;
+    std::string path;
     long pid;
 };
-
 // The one-writer lock of one collection, held while the object lives (a kernel lock: a killed
 // holder never leaves anything that blocks the next program). Move-only.
 class CollectionLock {

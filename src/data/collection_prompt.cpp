@@ -17,10 +17,9 @@ namespace {
 
 // The message of a busy collection in a box sized to it: its reason on one line, the name on
 // the next.
-void ShowCollectionBusy(Kit& k, const std::string& message) {
-    const std::size_t colon = message.rfind(": ");
-    const std::string reason = message.substr(0, colon + 1);
-    const std::string name = colon == std::string::npos ? "" : message.substr(colon + 2);
+void ShowCollectionBusy(Kit& k, const CollectionBusy& busy) {
+    const std::string reason = busy.reason + ":";
+    const std::string& name = busy.path;
     const std::string press = "Press any key to continue";
     const int inner = static_cast<int>(std::max({reason.size(), name.size(), press.size()})) + 2;
     const int left = (80 - inner - 2) / 2 + 1;
@@ -64,7 +63,7 @@ void PromptCollectionName(Kit& k, bool toWrite) {
         // Nothing was read or written: the other program keeps the collection to itself.
         k.machine.files.CloseFile(kCollectionFile);
         k.collectionName = "";
-        ShowCollectionBusy(k, busy.what());
+        ShowCollectionBusy(k, busy);
         return;
     }
     // Opened first so that a name that leads nowhere is reported as such; opened again under

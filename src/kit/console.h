@@ -18,8 +18,7 @@ inline void SetColors(Kit& k, int fg, int bg) {
 // The scheme's colours, which also tell the screen which colours are normal and which the
 // highlight, for a terminal that has no colours to show them with.
 inline void SetSchemeRoles(Kit& k) {
-    k.machine.screen.SetColorRoles(
-        {k.colors.normalFg, k.colors.normalBg, k.colors.highlightFg, k.colors.highlightBg});
+    k.machine.screen.SetColorScheme(k.colors);
 }
 inline void SetNormalColors(Kit& k) {
     SetSchemeRoles(k);

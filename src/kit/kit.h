@@ -11,14 +11,6 @@
 
 namespace tally {
 
-struct ColorScheme {
-    std::int16_t normalFg = 7;
-    std::int16_t normalBg = 0;
-    std::int16_t highlightFg = 0;
-    std::int16_t highlightBg = 7;
-    bool operator==(const ColorScheme&) const = default;
-};
-
 struct Kit {
     explicit Kit(Machine& m) : machine(m), mouse(m.mouseDriver) {}
     Kit(const Kit&) = delete;

@@ -341,11 +341,6 @@ bool FileTable::AtEnd(int fileNo) const {
     return Get(fileNo).atEnd;
 }
 
-void FileTable::Flush(int fileNo) {
-    OpenFile& file = Get(fileNo);
-    if (::fsync(file.fd) != 0) Fail(errno, file.name);
-}
-
 void FileTable::CloseFile(int fileNo) {
     auto it = open_.find(fileNo);
     if (it == open_.end()) return;
@@ -368,27 +363,6 @@ void WriteAll(int fd, const void* bytes, std::size_t size, const std::string& na
         }
         at += n;
         size -= static_cast<std::size_t>(n);
-    }
-}
-
-bool FileExists(const std::string& name) {
-    struct stat info {};
-    return ::lstat(name.c_str(), &info) == 0;
-}
-
-void DeleteFile(const std::string& name) {
-    if (::unlink(name.c_str()) != 0) Fail(errno, name);
-}
-
-void RenameFile(const std::string& oldName, const std::string& newName) {
-    if (::rename(oldName.c_str(), newName.c_str()) != 0) Fail(errno, oldName);
-    // The rename itself is made durable too, so that after a power cut the new name stands.
-    const std::size_t slash = newName.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : newName.substr(0, slash + 1);
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 

@@ -44,8 +44,6 @@ class FileTable {
     bool AtEnd(int fileNo) const;
     void CloseFile(int fileNo);
     void CloseAll();
-    // Makes what was written so far durable on disk.
-    void Flush(int fileNo);
     bool IsOpen(int fileNo) const { return open_.count(fileNo) != 0; }
     const std::string& NameOf(int fileNo) const;
 
@@ -94,11 +92,6 @@ class FileTable {
     std::map<int, OpenFile> open_;
     std::uint64_t writes_ = 0;
 };
-
-// True when anything at all has that name: a file, a directory, a link (even a dangling one).
-bool FileExists(const std::string& name);
-void DeleteFile(const std::string& name);
-void RenameFile(const std::string& oldName, const std::string& newName);
 
 // Writes all the bytes at the descriptor's offset, resuming after a short write; a failure is a
 // ServiceError naming `name`.

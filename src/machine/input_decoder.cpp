@@ -192,9 +192,9 @@ void InputDecoder::Ground(unsigned char byte) {
         if (it != sequences_.end()) {
             Emit(it->second);
         } else if (byte == 0x7f || byte == 0x08) {
-            Emit("\x08");
+            Emit(keys::kBackspace);
         } else if (byte == '\r' || byte == '\n') {
-            Emit("\r");
+            Emit(keys::kEnter);
         } else if (byte != 0) {
             // NUL alone would read as the first half of an extended key: dropped.
             Emit(std::string(1, static_cast<char>(byte)));
@@ -282,7 +282,7 @@ void InputDecoder::Escape(unsigned char byte) {
 
 void InputDecoder::Abandon(const std::string& prefix) {
     if (prefix.size() > 2) return;
-    Emit("\x1b");
+    Emit(keys::kEsc);
     if (prefix.size() == 2) Ground(static_cast<unsigned char>(prefix[1]));
 }
 

@@ -2,7 +2,7 @@
 
 namespace tally {
 
-MonochromeLook LookWithoutColors(const Cell& cell, const ColorRoles& roles) {
+MonochromeLook LookWithoutColors(const Cell& cell, const ColorScheme& roles) {
     // Colour numbers out of range (a colour file can hold anything) are folded in, as for colour.
     const int fg = cell.fg & 15;
     const int bg = cell.bg & 7;

@@ -12,6 +12,6 @@ struct MonochromeLook {
     bool operator==(const MonochromeLook&) const = default;
 };
 
-MonochromeLook LookWithoutColors(const Cell& cell, const ColorRoles& roles);
+MonochromeLook LookWithoutColors(const Cell& cell, const ColorScheme& roles);
 
 }  // namespace tally

@@ -12,8 +12,15 @@
 namespace tally {
 
 std::string IntegerText(long long value) {
-    std::string digits = std::to_string(value);
-    return value < 0 ? digits : " " + digits;
+    char text[kIntegerTextRoom];
+    return std::string(text, IntegerTextTo(value, text));
+}
+
+std::size_t IntegerTextTo(long long value, char* out) {
+    char* at = out;
+    if (value >= 0) *at++ = ' ';
+    at = std::to_chars(at, out + kIntegerTextRoom, value).ptr;
+    return static_cast<std::size_t>(at - out);
 }
 
 std::string RealText(float value) {

@@ -9,6 +9,9 @@ namespace tally {
 
 // Display form of an integer: a leading space or "-", then the digits.
 std::string IntegerText(long long value);
+// The same written into `out`, which has room for kIntegerTextRoom characters; the length.
+inline constexpr std::size_t kIntegerTextRoom = 21;
+std::size_t IntegerTextTo(long long value, char* out);
 
 // Display form of a single-precision real: at most 7 significant digits, no leading zero,
 // exponent form (1E+07) where fixed notation would need more than 7 digits.

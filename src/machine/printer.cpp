@@ -215,7 +215,23 @@ std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination) {
     return std::make_unique<FileSink>(destination);
 }
 
-// Whether any byte is below 32 or is 127; eight at a time, as the listing is mostly plain text.
+// The listing in UTF-8: each code page 437 character as its glyph, the line ends as they are (no
+// other control code is left in the text by then).
+void ListingAsUtf8(const std::string& bytes, std::string& out) {
+    out.clear();
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 0x80) {
+            out += c;
+        } else {
+            AppendUtf8(out, Cp437ToUnicode(code));
+        }
+    }
+}
+
+}  // namespace
+
 bool HasControlCode(std::string_view text) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
@@ -234,22 +250,12 @@ bool HasControlCode(std::string_view text) {
     return false;
 }
 
-// The listing in UTF-8: each code page 437 character as its glyph, the line ends as they are (no
-// other control code is left in the text by then).
-void ListingAsUtf8(const std::string& bytes, std::string& out) {
-    out.clear();
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) {
-        const auto code = static_cast<std::uint8_t>(c);
-        if (code < 0x80) {
-            out += c;
-        } else {
-            AppendUtf8(out, Cp437ToUnicode(code));
-        }
+void BlankControlCodes(char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        if (code < 32 || code == 127) text[i] = ' ';
     }
 }
-
-}  // namespace
 
 std::string PrinterDestination() {
     const char* value = std::getenv("TALLYBOOK_PRINTER");
@@ -263,11 +269,13 @@ std::optional<PrinterCharset> ParsePrinterCharset(const std::string& name) {
     return std::nullopt;
 }
 
-PrinterCharset DefaultCharset(const std::string& destination) {
+std::optional<PrinterCharset> CharsetSetting() {
     const char* setting = std::getenv("TALLYBOOK_PRINTER_CHARSET");
-    if (setting && *setting) {
-        if (auto chosen = ParsePrinterCharset(setting)) return *chosen;
-    }
+    return setting ? ParsePrinterCharset(setting) : std::nullopt;
+}
+
+PrinterCharset DefaultCharset(const std::string& destination) {
+    if (auto chosen = CharsetSetting()) return *chosen;
     return !destination.empty() && destination[0] == '|' ? PrinterCharset::Utf8
                                                          : PrinterCharset::Cp437;
 }
@@ -346,9 +354,8 @@ void Printer::WriteBuffer() {
     buffer_.clear();
 }
 
-void Printer::Send(std::string_view bytes) {
+void Printer::FlushIfFull() {
     if (buffer_.capacity() < kFlushSize + 4096) buffer_.reserve(kFlushSize + 4096);
-    buffer_.append(bytes);
     if (buffer_.size() >= kFlushSize) {
         if (!sink_) OpenSink();
         WriteBuffer();
@@ -361,12 +368,7 @@ void Printer::Append(std::string_view text) {
     // field can neither throw a page nor move the head away from the column counted here.
     const std::size_t at = buffer_.size();
     buffer_.append(text);
-    if (HasControlCode(text)) {
-        for (std::size_t i = at; i < buffer_.size(); ++i) {
-            const auto code = static_cast<unsigned char>(buffer_[i]);
-            if (code < 32 || code == 127) buffer_[i] = ' ';
-        }
-    }
+    if (HasControlCode(text)) BlankControlCodes(buffer_.data() + at, text.size());
     column_ += static_cast<int>(text.size());
 }
 
@@ -376,17 +378,15 @@ void Printer::PrinterText(std::string_view text, Ending ending) {
         buffer_.append("\r\n");
         column_ = 1;
     }
-    Send({});
+    FlushIfFull();
 }
 
 void Printer::PrinterNumber(long long value, Ending ending) {
-    // The display form: a space or "-", the digits, and the one space after every number.
-    char text[24];
-    char* at = text;
-    if (value >= 0) *at++ = ' ';
-    at = std::to_chars(at, text + sizeof text - 1, value).ptr;
-    *at++ = ' ';
-    PrinterText(std::string_view(text, static_cast<std::size_t>(at - text)), ending);
+    // The display form and the one space after every number.
+    char text[kIntegerTextRoom + 1];
+    const std::size_t length = IntegerTextTo(value, text);
+    text[length] = ' ';
+    PrinterText(std::string_view(text, length + 1), ending);
 }
 
 void Printer::PrinterNumber(float value, Ending ending) {
@@ -398,7 +398,7 @@ void Printer::PrinterNumber(float value, Ending ending) {
 void Printer::PrinterLines(std::string_view lines) {
     buffer_.append(lines);
     column_ = 1;
-    Send({});
+    FlushIfFull();
 }
 
 void Printer::PrinterTab(int column) {
@@ -406,7 +406,7 @@ void Printer::PrinterTab(int column) {
     if (column_ < column) {
         buffer_.append(static_cast<std::size_t>(column - column_), ' ');
         column_ = column;
-        Send({});
+        FlushIfFull();
     }
 }
 

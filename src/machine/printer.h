@@ -25,6 +25,9 @@ enum class PrinterCharset { Cp437, Utf8 };
 // "cp437" or "utf-8" (any case, "utf8" too), or nothing for another text.
 std::optional<PrinterCharset> ParsePrinterCharset(const std::string& name);
 
+// The character set TALLYBOOK_PRINTER_CHARSET names, if it names one.
+std::optional<PrinterCharset> CharsetSetting();
+
 // The character set for a destination: TALLYBOOK_PRINTER_CHARSET when it names one, else UTF-8
 // for a command ("|...") and code page 437 for a file or device.
 PrinterCharset DefaultCharset(const std::string& destination);
@@ -40,6 +43,11 @@ class PrinterStalled : public ServiceError {
 };
 
 class PrinterSink;
+
+// The codes a printer takes as commands (below 32, and 127): whether the text has any, eight
+// bytes at a time as the listing is mostly plain text; and each of them turned into a space.
+bool HasControlCode(std::string_view text);
+void BlankControlCodes(char* text, std::size_t size);
 
 class Printer {
   public:
@@ -76,7 +84,8 @@ class Printer {
 
   private:
     void Append(std::string_view text);
-    void Send(std::string_view bytes);
+    // Hands the destination what is buffered once there is enough of it.
+    void FlushIfFull();
     void OpenSink();
     void WriteBuffer();
     void Deliver(const std::string& bytes);

@@ -20,14 +20,15 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-// The colours of the program's normal and of its highlighted text (menu bar, name field, the
-// field being edited), so that a terminal without colours can still show them apart.
-struct ColorRoles {
+// The colour scheme: the colours of the program's normal and of its highlighted text (menu bar,
+// name field, the field being edited). The screen keeps the one in force, so that a terminal
+// without colours can still show the two apart.
+struct ColorScheme {
     std::int16_t normalFg = 7;
     std::int16_t normalBg = 0;
     std::int16_t highlightFg = 0;
     std::int16_t highlightBg = 7;
-    bool operator==(const ColorRoles&) const = default;
+    bool operator==(const ColorScheme&) const = default;
 };
 
 struct Cursor {
@@ -49,13 +50,13 @@ class Screen {
                 std::optional<int> stopLine = std::nullopt);
     void PrintText(const std::string& text, Ending ending);
     void ClearScreen();
-    void SetColorRoles(const ColorRoles& roles) { roles_ = roles; }
+    void SetColorScheme(const ColorScheme& roles) { roles_ = roles; }
 
     const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
     const Cursor& cursor() const { return cursor_; }
     std::int16_t fg() const { return fg_; }
     std::int16_t bg() const { return bg_; }
-    const ColorRoles& colorRoles() const { return roles_; }
+    const ColorScheme& colorRoles() const { return roles_; }
 
     // Row r (from 1) as UTF-8 glyphs, for tests and diagnostics.
     std::string RowText(int row) const;
@@ -72,7 +73,7 @@ class Screen {
     Cursor cursor_;
     std::int16_t fg_ = 7;
     std::int16_t bg_ = 0;
-    ColorRoles roles_;
+    ColorScheme roles_;
     std::uint64_t generation_ = 0;
 };
 

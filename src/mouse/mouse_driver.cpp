@@ -11,8 +11,8 @@ std::int16_t Narrow(int value) {
 }  // namespace
 
 void MouseDriver::ResetState() {
-    x_ = terminalX_ = 320;
-    y_ = terminalY_ = 96;
+    x_ = 320;
+    y_ = 96;
     minX_ = 0;
     maxX_ = 632;
     minY_ = 0;
@@ -33,22 +33,23 @@ void MouseDriver::MoveTo(int x, int y) {
 
 void MouseDriver::Feed(const MouseReport& report) {
     if (!installed_) return;
-    terminalX_ = report.column * 8;
-    terminalY_ = report.row * 8;
-    MoveTo(terminalX_, terminalY_);
+    // Where the terminal's pointer really is, not held in the ranges.
+    const int terminalX = report.column * 8;
+    const int terminalY = report.row * 8;
+    MoveTo(terminalX, terminalY);
     if (report.kind == MouseReport::Kind::Motion) return;
     if (report.button < 0 || report.button > 2) return;
     ButtonCounts& counts = buttons_[static_cast<std::size_t>(report.button)];
     int bit = 1 << report.button;
     if (report.kind == MouseReport::Kind::Press) {
         ++counts.presses;
-        counts.pressX = terminalX_;
-        counts.pressY = terminalY_;
+        counts.pressX = terminalX;
+        counts.pressY = terminalY;
         buttonsDown_ |= bit;
     } else {
         ++counts.releases;
-        counts.releaseX = terminalX_;
-        counts.releaseY = terminalY_;
+        counts.releaseX = terminalX;
+        counts.releaseY = terminalY;
         buttonsDown_ &= ~bit;
     }
 }

@@ -36,7 +36,6 @@ class MouseDriver {
 
     bool installed_ = false;
     int x_ = 320, y_ = 96;
-    int terminalX_ = 320, terminalY_ = 96;  // the terminal's pointer, not held in the ranges
     int minX_ = 0, maxX_ = 632, minY_ = 0, maxY_ = 192;
     int motionX_ = 0, motionY_ = 0;
     int buttonsDown_ = 0;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "data/collection_file.h"
-#include "data/replace_collection.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "kit/field_editor.h"
@@ -28,13 +27,6 @@ void CopyRecords(Program& p, std::int64_t first, std::int64_t last, int fd, Reco
         p.machine.files.GetRecords(kCollectionFile, at, n, buffer);
         WriteAll(fd, buffer, static_cast<std::size_t>(n) * kRecordLength, p.collectionName);
     }
-}
-
-// Puts the new version in the collection's place (the old one kept as the backup) and opens it
-// again as file 1. At every moment there is a collection file, the old one or the new one whole.
-void Replace(Program& p, const std::function<void(int fd)>& write) {
-    ReplaceCollection(p.collectionName, write);
-    ReopenCollection(p);
 }
 
 // Deletes one record chosen by number; false when the user left the field with Esc or empty.
@@ -58,7 +50,7 @@ bool DeleteOneRecord(Program& p, std::int64_t count, std::string& entry) {
     GetRecord(p, kCollectionFile, count, p.workRecord);
     p.currentRecord = count + 1;
     // The records before the one deleted and those after it, each part in large runs.
-    Replace(p, [&](int fd) {
+    ReplaceOpenCollection(p, [&](int fd) {
         constexpr std::int64_t kRun = 8192;  // about a megabyte of records a transfer
         const std::int64_t run = std::min<std::int64_t>(kRun, count);
         const auto buffer =
@@ -82,7 +74,7 @@ void DeleteAllRecords(Program& p) {
                {"You are about to", "delete all the", "records in this", "file. Press a key",
                 "to abort. Press", "'D' to continue"});
     if (UpperCase(WaitKeyChar(p)) != "D") return;
-    Replace(p, [](int) {});
+    ReplaceOpenCollection(p, [](int) {});
 }
 
 }  // namespace

@@ -50,11 +50,8 @@ class Block {
     }
     // The integer's display form and the space after it, as PrinterNumber prints it.
     void AddNumber(long long value) {
-        char* at = text_.data() + size_;
-        if (value >= 0) *at++ = ' ';
-        at = std::to_chars(at, text_.data() + text_.size(), value).ptr;
-        *at++ = ' ';
-        size_ = static_cast<std::size_t>(at - text_.data());
+        size_ += IntegerTextTo(value, text_.data() + size_);
+        text_[size_++] = ' ';
     }
     // The real's display form and the space after it, as PrinterNumber prints it.
     void AddReal(float value) {
@@ -84,22 +81,10 @@ class Block {
 // 32, or 127) goes as a space, as PrinterText sends it. Most records have none and are used as
 // they are; the others are copied to `clean`.
 const std::uint8_t* Printable(const std::uint8_t* r, RecordBytes& clean) {
-    // Eight bytes at a time: a high bit survives where a byte was below 32, or where it was 127
-    // (zero after the xor). The last word overlaps the one before it.
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    std::uint64_t found = 0;
-    for (int at = 0; at < kInventoryOffset; at += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, r + std::min(at, kInventoryOffset - 8), 8);
-        const std::uint64_t del = x ^ (kOnes * 127);
-        found |= ((x - kOnes * 32) & ~x) | ((del - kOnes) & ~del);
-    }
-    if ((found & kHighs) == 0) return r;
+    const auto* text = reinterpret_cast<const char*>(r);
+    if (!HasControlCode({text, static_cast<std::size_t>(kInventoryOffset)})) return r;
     std::memcpy(clean.data(), r, kRecordLength);
-    for (int i = 0; i < kInventoryOffset; ++i) {
-        if (clean[i] < 32 || clean[i] == 127) clean[i] = ' ';
-    }
+    BlankControlCodes(reinterpret_cast<char*>(clean.data()), kInventoryOffset);
     return clean.data();
 }
 

@@ -25,10 +25,6 @@ bool InventoryMatches(const std::uint8_t* record, const SearchKey& key) {
     return key.whole ? number == key.trimmed : number.starts_with(key.trimmed);
 }
 
-bool Matches(const CollectionRecord& record, const SearchKey& key) {
-    return Matches(EncodeRecord(record).data(), key);
-}
-
 SearchKey MakeKey(int searchField, const std::string& searchText) {
     SearchKey key;
     key.field = searchField;

@@ -26,7 +26,6 @@ SearchKey MakeKey(int searchField, const std::string& searchText);
 // upper-cased; a number field by its display form without spaces. Field 0 matches every record.
 // Decided from the record's stored bytes.
 inline bool Matches(const std::uint8_t* record, const SearchKey& key);
-bool Matches(const CollectionRecord& record, const SearchKey& key);
 
 // The number keys, out of line: they are rarer than the text ones.
 bool InventoryMatches(const std::uint8_t* record, const SearchKey& key);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "data/collection_file.h"
-#include "data/replace_collection.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "machine/files.h"
@@ -111,7 +110,7 @@ void SortCollection(Program& p, int sortKey) {
     bool inOrder = true;
     for (std::size_t place = 0; place < count && inOrder; ++place) inOrder = order[place] == place;
     if (!inOrder) {
-        ReplaceCollection(p.collectionName, [&](int fd) {
+        ReplaceOpenCollection(p, [&](int fd) {
             constexpr std::size_t kRun = 512;
             const auto buffer = std::make_unique_for_overwrite<RecordBytes[]>(kRun);
             for (std::size_t place = 0; place < count; place += kRun) {
@@ -128,7 +127,6 @@ void SortCollection(Program& p, int sortKey) {
                 WriteAll(fd, last.data(), tail, p.collectionName);
             }
         });
-        ReopenCollection(p);
     }
 
     p.workRecord = DecodeRecord(all[order[count - 2]]);
