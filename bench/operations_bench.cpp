@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "data/collection_file.h"
 #include "kit/console.h"
 #include "machine/null_terminal.h"
 #include "machine/numbers_and_text.h"
 #include "ops/print_records.h"
 #include "ops/search_records.h"
 #include "ops/view_records.h"
+#include "storage/collection_file.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 

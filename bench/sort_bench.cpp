@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/collection_file.h"
 #include "machine/numbers_and_text.h"
 #include "ops/sort_records.h"
+#include "storage/collection_file.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 

@@ -10,9 +10,9 @@
 #include <limits>
 #include <sstream>
 
-#include "data/collection_prompt.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
+#include "ops/collection_prompt.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

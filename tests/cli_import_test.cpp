@@ -10,7 +10,7 @@
 #include <streambuf>
 
 #include "cli/exchange_reader.h"
-#include "data/collection_lock.h"
+#include "storage/collection_lock.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

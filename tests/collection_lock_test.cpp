@@ -1,7 +1,7 @@
 // The one-writer lock of a collection: one holder at a time, whatever name leads to the file and
 // however often the file is replaced, never left behind by a holder that dies, and a busy
 // collection reported in words with the holder's process id.
-#include "data/collection_lock.h"
+#include "storage/collection_lock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "data/replace_collection.h"
 #include "machine/files.h"
+#include "storage/replace_collection.h"
 #include "support/harness.h"
 
 namespace tally::test {

@@ -3,8 +3,8 @@
 
 #include "app/change_colors.h"
 #include "app/start_up.h"
-#include "data/color_file.h"
 #include "kit/console.h"
+#include "storage/color_file.h"
 #include "support/harness.h"
 
 namespace tally::test {
@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(LoadColors, CreatesTheFileWithTheDefaultScheme) {
     Harness h;
     h.p.colors = {1, 2, 3, 4};
-    LoadColors(h.p);
+    h.p.colors = LoadColors(h.p);
     EXPECT_EQ(ReadBytes("tally24.cfg"), (Bytes{7, 0, 0, 0, 0, 0, 7, 0}));
     EXPECT_EQ(h.p.colors, (ColorScheme{7, 0, 0, 7}));
     EXPECT_FALSE(h.machine.files.IsOpen(2));
@@ -35,7 +35,7 @@ TEST(LoadColors, ReadsWhateverTheFileHolds) {
     for (const auto& c : cases) {
         Harness h;
         WriteBytes("tally24.cfg", c.file);
-        LoadColors(h.p);
+        h.p.colors = LoadColors(h.p);
         EXPECT_EQ(h.p.colors, c.scheme);
         EXPECT_EQ(ReadBytes("tally24.cfg"), c.file);
     }
@@ -43,7 +43,7 @@ TEST(LoadColors, ReadsWhateverTheFileHolds) {
 
 TEST(ChangeColors, EachChoiceIsSavedAndShownAtOnce) {
     Harness h;
-    LoadColors(h.p);
+    h.p.colors = LoadColors(h.p);
     // Yellow over Blue, then F1 (rewrites the same scheme), then Esc.
     h.script().Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter);
     EXPECT_TRUE(h.RunUntilDry([&] { ChangeColors(h.p); }));
@@ -56,7 +56,7 @@ TEST(ChangeColors, EachChoiceIsSavedAndShownAtOnce) {
 
 TEST(ChangeColors, ExitLeavesTheSchemeAndClosesTheFile) {
     Harness h;
-    LoadColors(h.p);
+    h.p.colors = LoadColors(h.p);
     h.script().Key(keys::kDown).Key(keys::kEnter).Key(keys::kF1).Key(keys::kUp).Key(keys::kEnter);
     EXPECT_FALSE(h.RunUntilDry([&] { ChangeColors(h.p); }));
     EXPECT_EQ(h.p.colors, (ColorScheme{15, 1, 0, 3}));
@@ -68,7 +68,7 @@ TEST(ChangeColors, TheNextStartDrawsItsFirstScreenInTheSavedColours) {
     {
         Harness h;
         WriteBytes("keep", {});
-        LoadColors(h.p);
+        h.p.colors = LoadColors(h.p);
         h.script().Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter).Key(keys::kEsc);
         h.RunUntilDry([&] { ChangeColors(h.p); });
         std::filesystem::copy_file("tally24.cfg", h.dir.path().parent_path() / "tally24.cfg.saved",

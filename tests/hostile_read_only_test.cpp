@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "data/collection_prompt.h"
+#include "ops/collection_prompt.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/hostile_collection.h"

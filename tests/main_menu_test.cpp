@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "data/collection_prompt.h"
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
 #include "machine/service_error.h"
+#include "ops/collection_prompt.h"
 #include "support/harness.h"
 
 namespace tally::test {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/color_file.h"
 #include "kit/console.h"
+#include "storage/color_file.h"
 #include "support/harness.h"
 
 namespace tally::test {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "data/record.h"
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
 #include "ops/change_record.h"
 #include "ops/delete_records.h"
+#include "storage/record.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

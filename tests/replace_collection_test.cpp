@@ -1,7 +1,7 @@
 // Putting a new version of a collection in place: the link at its name stays a link, the file
 // keeps its mode, the previous version is kept as NAME.BAK and can be put back (and that undone),
 // and a failure at any step leaves the collection and its backup as they were.
-#include "data/replace_collection.h"
+#include "storage/replace_collection.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/record.h"
+#include "storage/record.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "data/collection_file.h"
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
+#include "storage/collection_file.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

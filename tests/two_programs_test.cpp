@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/start_up.h"
-#include "data/record.h"
 #include "kit/console.h"
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
+#include "storage/record.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

@@ -1,10 +1,10 @@
 #include "app/change_colors.h"
 
 #include "app/main_screen.h"
-#include "data/collection_file.h"
-#include "data/color_file.h"
 #include "kit/box.h"
 #include "kit/console.h"
+#include "storage/collection_file.h"
+#include "storage/color_file.h"
 
 namespace tally {
 
@@ -27,7 +27,7 @@ void ChangeColors(Program& p) {
         for (int i = 0; i < 4; ++i) {
             if (choice == p.colorMenuItems[static_cast<std::size_t>(i)]) p.colors = kSchemes[i];
         }
-        PutColors(p);
+        PutColors(p, p.colors);
         DrawMainScreen(p);
     }
 }

@@ -2,16 +2,16 @@
 
 #include "app/change_colors.h"
 #include "app/shell.h"
-#include "data/collection_file.h"
-#include "data/collection_prompt.h"
 #include "kit/box.h"
 #include "kit/console.h"
+#include "ops/collection_prompt.h"
 #include "ops/delete_records.h"
 #include "ops/enter_records.h"
 #include "ops/print_records.h"
 #include "ops/search_records.h"
 #include "ops/sort_records.h"
 #include "ops/view_records.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

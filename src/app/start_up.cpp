@@ -4,7 +4,7 @@
 #include "app/main_menu.h"
 #include "app/main_screen.h"
 #include "app/menu_lists.h"
-#include "data/color_file.h"
+#include "storage/color_file.h"
 
 namespace tally {
 
@@ -13,7 +13,7 @@ void RunTallybook(Program& p) {
     MouseReset(p.mouse);
     MouseHide(p.mouse);
     InitMenuItems(p);
-    LoadColors(p);
+    p.colors = LoadColors(p);
     ShowCredits(p);
     DrawMainScreen(p);
     MainMenu(p);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/exchange_format.h"
-#include "data/record.h"
+#include "storage/record.h"
 
 namespace tally {
 

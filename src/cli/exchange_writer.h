@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/exchange_format.h"
-#include "data/record.h"
+#include "storage/record.h"
 
 namespace tally {
 

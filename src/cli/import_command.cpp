@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/exchange_reader.h"
-#include "data/collection_lock.h"
-#include "data/replace_collection.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
+#include "storage/collection_lock.h"
+#include "storage/replace_collection.h"
 
 namespace tally {
 

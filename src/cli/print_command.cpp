@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "cli/collection_reader.h"
-#include "data/collection_file.h"
 #include "machine/clock.h"
 #include "machine/files.h"
 #include "machine/machine.h"
@@ -16,6 +15,7 @@
 #include "machine/service_error.h"
 #include "ops/print_records.h"
 #include "ops/program.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

@@ -1,7 +1,7 @@
 #include "cli/restore_command.h"
 
-#include "data/collection_lock.h"
-#include "data/replace_collection.h"
+#include "storage/collection_lock.h"
+#include "storage/replace_collection.h"
 
 namespace tally {
 

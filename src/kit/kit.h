@@ -1,27 +1,21 @@
 #pragma once
-// The part of the program-wide state that the text-screen kit works with: the machine, the
-// colour scheme, the open collection's name, the key that ended the last field edit and the
-// mouse variables.
-#include <cstdint>
-#include <memory>
+// The part of the program-wide state that the text-screen kit works with: the storage layer's
+// part (the machine, the open collection's name and lock), the colour scheme, the key that ended
+// the last field edit and the mouse variables.
 #include <string>
 
 #include "machine/machine.h"
 #include "mouse/mouse.h"
+#include "storage/storage.h"
 
 namespace tally {
 
-struct Kit {
-    explicit Kit(Machine& m) : machine(m), mouse(m.mouseDriver) {}
+struct Kit : Storage {
+    explicit Kit(Machine& m) : Storage(m), mouse(m.mouseDriver) {}
     Kit(const Kit&) = delete;
     Kit& operator=(const Kit&) = delete;
 
-    Machine& machine;
     ColorScheme colors;
-    std::string collectionName;
-    // What keeps the open collection to this program alone (its one-writer lock, a data-layer
-    // object the kit only holds); let go when the collection closes.
-    std::shared_ptr<void> collectionLock;
     std::string lastKey;
     Mouse mouse;
 };

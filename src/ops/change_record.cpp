@@ -1,11 +1,12 @@
 #include "ops/change_record.h"
 
-#include "data/collection_file.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "kit/field_editor.h"
 #include "machine/numbers_and_text.h"
+#include "ops/record_screen.h"
 #include "ops/record_window.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

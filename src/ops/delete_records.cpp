@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "data/collection_file.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "kit/field_editor.h"
 #include "machine/files.h"
 #include "machine/numbers_and_text.h"
+#include "ops/record_screen.h"
 #include "ops/record_window.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

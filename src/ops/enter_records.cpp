@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "data/collection_file.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "kit/field_editor.h"
 #include "machine/numbers_and_text.h"
 #include "ops/record_window.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

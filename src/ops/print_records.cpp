@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "data/collection_file.h"
-#include "data/collection_prompt.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
+#include "ops/collection_prompt.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

@@ -3,9 +3,9 @@
 // lastKey, mouse) and the record buffers, positions, total and the eight menu lists.
 #include <cstdint>
 
-#include "data/record.h"
 #include "kit/kit.h"
 #include "kit/menu.h"
+#include "storage/record.h"
 
 namespace tally {
 

@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <string>
 
-#include "data/record.h"
 #include "machine/numbers_and_text.h"
 #include "machine/real_text_prefix.h"
 #include "ops/program.h"
 #include "ops/record_window.h"
+#include "storage/record.h"
 
 namespace tally {
 

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "data/collection_file.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "machine/files.h"
 #include "machine/numbers_and_text.h"
 #include "machine/service_error.h"
+#include "ops/record_screen.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "data/collection_file.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
 #include "ops/record_window.h"
 #include "ops/search_records.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 

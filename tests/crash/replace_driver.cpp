@@ -13,12 +13,12 @@
 #include <string>
 
 #include "app/menu_lists.h"
-#include "data/collection_file.h"
-#include "data/collection_lock.h"
-#include "data/replace_collection.h"
 #include "kit/console.h"
 #include "ops/delete_records.h"
 #include "ops/sort_records.h"
+#include "storage/collection_file.h"
+#include "storage/collection_lock.h"
+#include "storage/replace_collection.h"
 #include "support/scripted_terminal.h"
 #include "support/test_clock.h"
 

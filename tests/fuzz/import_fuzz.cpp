@@ -17,7 +17,7 @@
 #include "cli/exchange_reader.h"
 #include "cli/exchange_writer.h"
 #include "cli/import_command.h"
-#include "data/record.h"
+#include "storage/record.h"
 
 namespace {
 

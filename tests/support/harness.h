@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "data/record.h"
 #include "machine/machine.h"
 #include "mouse/mouse_driver.h"
 #include "ops/program.h"
+#include "storage/record.h"
 #include "support/scripted_terminal.h"
 #include "support/test_clock.h"
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/collection_file.h"
 #include "kit/console.h"
 #include "machine/key_codes.h"
 #include "machine/numbers_and_text.h"
@@ -19,6 +18,7 @@
 #include "ops/print_records.h"
 #include "ops/sort_records.h"
 #include "ops/view_records.h"
+#include "storage/collection_file.h"
 #include "support/harness.h"
 #include "support/raw_records.h"
 

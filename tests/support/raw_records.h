@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/record.h"
+#include "storage/record.h"
 
 namespace tally::test {
 

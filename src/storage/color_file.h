@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "kit/kit.h"
+#include "machine/screen.h"
+#include "storage/storage.h"
 
 namespace tally {
 
@@ -16,10 +17,10 @@ ColorScheme DecodeColors(const std::array<std::uint8_t, kColorRecordLength>& byt
 
 // Writes the scheme as record 1 of the colour file (opened as file number 2 for the write, then
 // closed); a file that cannot be written is a failing service.
-void PutColors(Kit& k);
+void PutColors(Storage& k, const ColorScheme& colors);
 
-// Fills the scheme from the colour file, creating it with the default scheme when absent or
-// empty. A file that cannot be read gives the default scheme.
-void LoadColors(Kit& k);
+// The scheme in the colour file, which is created with the default scheme when absent or empty.
+// A file that cannot be read gives the default scheme.
+ColorScheme LoadColors(Storage& k);
 
 }  // namespace tally

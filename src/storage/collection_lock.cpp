@@ -1,4 +1,4 @@
-#include "data/collection_lock.h"
+#include "storage/collection_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "data/collection_path.h"
 #include "machine/files.h"
+#include "storage/collection_path.h"
 
 namespace tally {
 

@@ -1,15 +1,15 @@
-#include "data/collection_prompt.h"
+#include "ops/collection_prompt.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "data/collection_file.h"
-#include "data/collection_lock.h"
 #include "kit/box.h"
 #include "kit/console.h"
 #include "kit/field_editor.h"
 #include "machine/numbers_and_text.h"
+#include "storage/collection_file.h"
+#include "storage/collection_lock.h"
 
 namespace tally {
 

@@ -1,4 +1,4 @@
-#include "data/color_file.h"
+#include "storage/color_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "data/collection_file.h"
 #include "machine/service_error.h"
+#include "storage/collection_file.h"
 
 namespace tally {
 
@@ -30,8 +30,8 @@ ColorScheme DecodeColors(const std::array<std::uint8_t, kColorRecordLength>& byt
     return ColorScheme{value(0), value(1), value(2), value(3)};
 }
 
-void PutColors(Kit& k) {
-    auto bytes = EncodeColors(k.colors);
+void PutColors(Storage& k, const ColorScheme& colors) {
+    auto bytes = EncodeColors(colors);
     FileTable& files = k.machine.files;
     files.OpenRandom(kColorFileName, kColorFile, kColorRecordLength);
     try {
@@ -49,31 +49,30 @@ constexpr ColorScheme kDefaultScheme{7, 0, 0, 7};
 
 // The default scheme written where there was none yet. At start-up a place that takes no file
 // only means the scheme is not kept; Change Colors says so when it writes.
-void KeepDefaultScheme(Kit& k) {
-    k.colors = kDefaultScheme;
+ColorScheme KeepDefaultScheme(Storage& k) {
     try {
-        PutColors(k);
+        PutColors(k, kDefaultScheme);
     } catch (const ServiceError&) {
     }
+    return kDefaultScheme;
 }
 
 }  // namespace
 
 // Read without asking to write, and without waiting: a colour file that is read-only, or no
 // plain file at all (a directory, a FIFO, a device), never stops the start-up.
-void LoadColors(Kit& k) {
-    k.colors = kDefaultScheme;
+ColorScheme LoadColors(Storage& k) {
+    ColorScheme colors = kDefaultScheme;
     const int fd = ::open(kColorFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) KeepDefaultScheme(k);
-        return;
+        if (errno == ENOENT) colors = KeepDefaultScheme(k);
+        return colors;
     }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         if (info.st_size == 0) {
             ::close(fd);
-            KeepDefaultScheme(k);
-            return;
+            return KeepDefaultScheme(k);
         }
         // A short file reads as zeros past its end.
         std::array<std::uint8_t, kColorRecordLength> bytes{};
@@ -85,9 +84,10 @@ void LoadColors(Kit& k) {
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
-        if (got > 0) k.colors = DecodeColors(bytes);
+        if (got > 0) colors = DecodeColors(bytes);
     }
     ::close(fd);
+    return colors;
 }
 
 }  // namespace tally

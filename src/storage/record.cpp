@@ -1,4 +1,4 @@
-#include "data/record.h"
+#include "storage/record.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "data/collection_path.h"
+#include "storage/collection_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

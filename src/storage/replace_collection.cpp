@@ -1,4 +1,4 @@
-#include "data/replace_collection.h"
+#include "storage/replace_collection.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "data/collection_path.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
+#include "storage/collection_path.h"
 
 namespace tally {
 

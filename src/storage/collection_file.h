@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/record.h"
-#include "kit/kit.h"
+#include "storage/record.h"
+#include "storage/storage.h"
 
 namespace tally {
 
@@ -14,25 +14,25 @@ inline constexpr int kCollectionFile = 1;
 inline constexpr int kColorFile = 2;
 
 // Record count of an open file of 117-byte records: its length divided by 117.
-std::int64_t RecordCount(Kit& k, int fileNo = kCollectionFile);
+std::int64_t RecordCount(Storage& k, int fileNo = kCollectionFile);
 // Reads record n into the buffer (zeros past the end, as the file service gives them).
-void GetRecord(Kit& k, int fileNo, std::int64_t recordNo, CollectionRecord& record);
-void PutRecord(Kit& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record);
+void GetRecord(Storage& k, int fileNo, std::int64_t recordNo, CollectionRecord& record);
+void PutRecord(Storage& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record);
 
 // Closes the open collection (file 1) and lets go of its lock.
-void CloseCollection(Kit& k);
+void CloseCollection(Storage& k);
 // Opens the collection's name again as file 1, after a new file was put in its place.
-void ReopenCollection(Kit& k);
+void ReopenCollection(Storage& k);
 // Puts a new version in the open collection's place through ReplaceCollection (the old one kept
 // as the backup) and opens it again as file 1. At every moment there is a collection file, the
 // old one or the new one whole.
-void ReplaceOpenCollection(Kit& k, const std::function<void(int fd)>& write);
+void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write);
 
 // Visits the stored bytes of records from `from` one `step` (+1 or -1) at a time, up to and
 // including `to`, until visit(recordNo, bytes) says true; the record it stopped on, or to + step.
 // The records are read in place in the file's read window, not copied or decoded.
 template <typename Visit>
-std::int64_t ScanRecords(Kit& k, int fileNo, std::int64_t from, std::int64_t to, int step,
+std::int64_t ScanRecords(Storage& k, int fileNo, std::int64_t from, std::int64_t to, int step,
                          Visit&& visit) {
     const bool forward = step > 0;
     std::int64_t no = from;
@@ -49,10 +49,5 @@ std::int64_t ScanRecords(Kit& k, int fileNo, std::int64_t from, std::int64_t to,
     }
     return no;
 }
-
-// How an operation on the open collection begins: the record count taken afresh, the work area
-// repainted and the cursor hidden. An empty collection gets the "No Records" box (one key) and
-// the answer 0.
-std::int64_t StartRecordScreen(Kit& k);
 
 }  // namespace tally
