@@ -1,6 +1,6 @@
 // The price search decides from a value's bits whether its display form begins with the typed
 // text; it must agree with writing the form out, for every kind of binary32 value.
-#include "machine/real_text_prefix.h"
+#include "search/real_text_prefix.h"
 
 #include <gtest/gtest.h>
 

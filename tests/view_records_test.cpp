@@ -196,7 +196,7 @@ struct MatchCase {
     const char* name;
     std::vector<CollectionRecord> records;
     int field;
-    std::string text;  // upper-cased already, as the browser passes it
+    std::string text;  // as typed
     int first, last;
     float total;
 };
@@ -227,6 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"NameWithTrailingSpace", kNames, 1, "DOOM ", 1, 2, 3},
         MatchCase{"NameLaterRecord", kNames, 1, "QUAKE", 4, 4, 8},
         MatchCase{"LowerCaseStoredIsUpperCased", {MakeRecord("doom", 0, 3)}, 1, "DOOM", 1, 1, 3},
+        MatchCase{"LowerCaseTypedIsUpperCased", kNames, 1, "dOoM", 1, 3, 7},
+        // A to z only: an accented letter is compared as it stands (\x82 is é, \x90 É).
+        MatchCase{
+            "AccentedLettersKeepTheirCase", {MakeRecord("\x82t\x82", 0, 3)}, 1, "\x90T", 0, 0, 0},
+        MatchCase{
+            "AccentedLetterAsStored", {MakeRecord("\x82t\x82", 0, 3)}, 1, "\x82T\x82", 1, 1, 3},
         MatchCase{"EmptyTextMatchesAll", kNames, 1, "", 1, 4, 15},
         MatchCase{"CompanyField", kNames, 2, "DOOM II C", 2, 2, 2},
         MatchCase{"TextLongerThanTheField", kNames, 4, "19944", 0, 0, 0},

@@ -8,39 +8,11 @@
 #include "cli/exchange_writer.h"
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
+#include "search/case_fold.h"
 
 namespace tally {
 
 namespace {
-
-// Lower case for the letters that have both cases: ASCII, Latin-1 and Greek.
-char32_t LowerLetter(char32_t ch) {
-    if (ch >= U'A' && ch <= U'Z') return ch + 32;
-    if (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) return ch + 32;
-    if (ch >= 0x391 && ch <= 0x3A9 && ch != 0x3A2) return ch + 32;
-    return ch;
-}
-
-const std::array<char, 256>& FoldTable() {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int code = 0; code < 256; ++code) {
-            const char32_t lower = LowerLetter(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-            const std::optional<std::uint8_t> folded =
-                code == 0 ? std::nullopt : UnicodeToCp437(lower);
-            t[static_cast<std::size_t>(code)] = static_cast<char>(folded ? *folded : code);
-        }
-        return t;
-    }();
-    return table;
-}
-
-std::string Folded(const std::string& cp437) {
-    const auto& table = FoldTable();
-    std::string out(cp437);
-    for (char& c : out) c = table[static_cast<unsigned char>(c)];
-    return out;
-}
 
 // A field as it is searched: a text without its padding, a number in its display form.
 std::string SearchedText(const CollectionRecord& r, std::int64_t recordNo, int column) {
@@ -63,18 +35,12 @@ std::optional<std::string> FoldedNeedle(const std::string& utf8) {
     if (!DecodeUtf8(utf8, chars)) return std::nullopt;
     std::string cp437;
     for (char32_t ch : chars) {
-        // A capital without a code page 437 form still finds its small letter.
         std::optional<std::uint8_t> code = ExchangeCode(ch);
-        if (!code) code = ExchangeCode(LowerLetter(ch));
+        if (!code) code = ExchangeCode(SmallLetter(ch));
         if (!code) return std::nullopt;
         cp437 += static_cast<char>(*code);
     }
-    return Folded(cp437);
-}
-
-bool ContainsFolded(const std::string& storedText, const std::string& foldedNeedle) {
-    if (foldedNeedle.empty()) return true;
-    return Folded(storedText).find(foldedNeedle) != std::string::npos;
+    return FoldCase(cp437, CaseRule::EveryLetter);
 }
 
 int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err) {
@@ -101,7 +67,7 @@ int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err) {
             bool found = false;
             for (int c = 0; c < kColumnCount && !found; ++c) {
                 if (options.column && *options.column != c) continue;
-                found = ContainsFolded(SearchedText(r, no, c), *needle);
+                found = ContainsFolded(SearchedText(r, no, c), *needle, CaseRule::EveryLetter);
             }
             if (!found) continue;
             ++matches;

@@ -17,10 +17,8 @@ struct FindOptions {
     std::optional<ExchangeFormat> format;
 };
 
-// True when the UTF-8 text is found in the code page 437 text, ignoring the case of the letters
-// code page 437 has in both cases (e with acute finds E with acute).
-bool ContainsFolded(const std::string& storedText, const std::string& foldedNeedle);
-// The search text as folded code page 437, or nothing when a character has no form there.
+// The search text as code page 437 folded by find's case rule (every letter with both cases,
+// search/case_fold.h), or nothing when a character has no form there.
 std::optional<std::string> FoldedNeedle(const std::string& utf8);
 
 // The exit status: 0 with matches, 1 with none or when the collection cannot be read.

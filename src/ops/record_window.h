@@ -18,9 +18,6 @@ struct FormField {
     int width;   // the width of the field edit there
 };
 
-inline constexpr int kInventoryField = 9;
-inline constexpr int kPriceField = 10;
-
 inline constexpr std::array<FormField, 10> kFormFields = {{
     {8, "SoftWare Name: ", 19, 20},
     {9, "SoftWare Company: ", 22, 20},

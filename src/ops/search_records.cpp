@@ -1,7 +1,6 @@
 #include "ops/search_records.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 
 #include "kit/box.h"
@@ -12,31 +11,10 @@
 #include "ops/record_screen.h"
 #include "ops/record_window.h"
 #include "ops/view_records.h"
+#include "search/search_key.h"
 #include "storage/collection_file.h"
 
 namespace tally {
-
-// A number key is its display form without spaces; one shorter than n is whole, so it cannot
-// equal a text of length n.
-bool InventoryMatches(const std::uint8_t* record, const SearchKey& key) {
-    // The display form without its leading space is the plain decimal digits and sign.
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, StoredInventory(record)).ptr;
-    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
-    return key.whole ? number == key.trimmed : number.starts_with(key.trimmed);
-}
-
-SearchKey MakeKey(int searchField, const std::string& searchText) {
-    SearchKey key;
-    key.field = searchField;
-    key.text = searchText;
-    key.trimmed = Trim(searchText);
-    key.whole = key.trimmed.size() < searchText.size();
-    // Upper-cased forms, so that a price shown as "NaN" or "Inf" is found however its letters
-    // are typed; digits, signs and the "E" of an exponent are upper case already.
-    if (searchField == kPriceField) key.price = RealTextPrefix(key.trimmed, key.whole);
-    return key;
-}
 
 void FindMatches(Program& p, int searchField, const std::string& searchText) {
     const std::int64_t count = RecordCount(p);

@@ -8,6 +8,7 @@
 #include "machine/numbers_and_text.h"
 #include "ops/record_window.h"
 #include "ops/search_records.h"
+#include "search/search_key.h"
 #include "storage/collection_file.h"
 
 namespace tally {
@@ -60,9 +61,8 @@ void ViewRecords(Program& p, int searchField, const std::string& searchText) {
         return;
     }
     PrintAt(p, 23, 3, "<- Last,-> Next,<Home>=Start,<End>=End");
-    const std::string text = UpperCase(searchText);
-    const SearchKey key = MakeKey(searchField, text);
-    FindMatches(p, searchField, text);
+    const SearchKey key = MakeKey(searchField, searchText);
+    FindMatches(p, searchField, searchText);
     DrawBox(p, 5, 60, 9, 74, 1);
     PrintAt(p, 6, 62, "Total Price");
     PrintAt(p, 8, 62, "$", Ending::Stay);

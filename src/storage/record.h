@@ -29,6 +29,8 @@ struct CollectionRecord {
 // The record's fields by number, 1 to 10 in record order.
 inline constexpr int kFieldCount = 10;
 inline constexpr int kTextFieldCount = 8;
+inline constexpr int kInventoryField = 9;
+inline constexpr int kPriceField = 10;
 // Where each field lies in the 117 bytes: text field 1 to 8 at kTextOffsets[field - 1] with
 // kTextWidths[field - 1] bytes, then the inventory number (2 bytes) and the price (4 bytes).
 inline constexpr int kTextWidths[kTextFieldCount] = {20, 20, 20, 4, 3, 4, 20, 20};

@@ -1,4 +1,4 @@
-#include "machine/real_text_prefix.h"
+#include "search/real_text_prefix.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "machine/numbers_and_text.h"
+#include "search/case_fold.h"
 
 namespace tally {
 
@@ -230,7 +231,7 @@ void RealTextPrefix::AddBody(const std::string& body, int sign) {
 }
 
 bool RealTextPrefix::ReferenceMatch(float value) const {
-    const std::string form = UpperCase(Trim(RealText(value)));
+    const std::string form = FoldCase(Trim(RealText(value)), CaseRule::AToZ);
     return whole_ ? form == text_ : form.compare(0, text_.size(), text_) == 0;
 }
 
