@@ -207,10 +207,10 @@ TEST(CommandLineUsage, HelpAndUsageErrors) {
         {{"find", "--help"}, 0, "--field"},
         {{"print", "--help"}, 0, "--charset"},
         {{"export"}, 2, "COLLECTION is required"},
-        {{"export", "G", "--format", "xml"}, 2, "Usage: tallybook export"},
+        {{"export", "G", "--format", "xml"}, 2, "see tallybook export --help"},
         {{"import", "G", "f.csv", "--append", "--replace"}, 2, "excludes"},
         {{"find", "G", "x", "--field", "colour"}, 2, "--field"},
-        {{"check", "G", "extra"}, 2, "Usage: tallybook check"},
+        {{"check", "G", "extra"}, 2, "see tallybook check --help"},
         {{"print", "G", "--charset", "latin1"}, 2, "--charset"},
     };
     for (const Case& c : cases) {

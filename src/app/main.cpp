@@ -14,10 +14,6 @@
 #include "machine/ncurses_terminal.h"
 #include "machine/service_error.h"
 
-#ifndef TALLYBOOK_VERSION
-#define TALLYBOOK_VERSION "2.4"
-#endif
-
 namespace {
 
 bool MouseWanted() {
@@ -35,26 +31,12 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     std::string offered;
-    if (argc >= 2) {
-        const std::string first = argv[1];
-        if (first == "--version") {
-            std::printf("tallybook %s\n", TALLYBOOK_VERSION);
-            return 0;
-        }
-        if (tally::IsSubcommand(first) || first == "--help" || first == "-h") {
-            // The commands use the C++ streams alone; unsynchronised, they read and write in
-            // blocks.
-            std::ios::sync_with_stdio(false);
-            return tally::RunCommandLine(argc, argv, std::cout, std::cerr);
-        }
-        if (argc > 2 || first.empty() || first[0] == '-') {
-            std::fprintf(stderr, "tallybook: unknown %s %s\n%s",
-                         first.empty() || first[0] != '-' ? "subcommand" : "option", argv[1],
-                         tally::TopLevelUsage().c_str());
-            return 2;
-        }
-        offered = first;
+    if (tally::IsCommandLine(argc, argv)) {
+        // The commands use the C++ streams alone; unsynchronised, they read and write in blocks.
+        std::ios::sync_with_stdio(false);
+        return tally::RunCommandLine(argc, argv, std::cout, std::cerr);
     }
+    if (argc == 2) offered = argv[1];
     tally::SystemClock clock;
     tally::MouseDriver mouseDriver;
     std::unique_ptr<tally::NcursesTerminal> terminal;

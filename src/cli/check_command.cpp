@@ -19,52 +19,47 @@ std::string Hex(unsigned char code) {
 
 }  // namespace
 
-int RunCheck(const std::string& collection, std::ostream& out, std::ostream& err) {
-    try {
-        CollectionReader reader(collection);
-        std::int64_t findings = 0;
-        float total = 0;
-        RecordBytes bytes{};
-        CollectionRecord r;
-        while (reader.Next(bytes)) {
-            DecodeRecord(bytes, r);
-            const std::string where = collection + ": record " + std::to_string(reader.recordNo());
-            for (int field = 1; field <= 8; ++field) {
-                const std::string& text = FieldText(r, field);
-                std::string codes;
-                int count = 0;
-                for (unsigned char c : text) {
-                    if (c >= 0x20 && c != 0x7F) continue;
-                    if (count++ < 4) codes += (codes.empty() ? "" : " ") + Hex(c);
-                }
-                if (count == 0) continue;
-                out << where << ": " << ColumnName(kFirstTextColumn + field - 1) << ": " << count
-                    << (count == 1 ? " control character (" : " control characters (") << codes
-                    << (count > 4 ? " ...)" : ")") << '\n';
-                ++findings;
+int RunCheck(const std::string& collection, std::ostream& out) {
+    CollectionReader reader(collection);
+    std::int64_t findings = 0;
+    float total = 0;
+    RecordBytes bytes{};
+    CollectionRecord r;
+    while (reader.Next(bytes)) {
+        DecodeRecord(bytes, r);
+        const std::string where = collection + ": record " + std::to_string(reader.recordNo());
+        for (int field = 1; field <= 8; ++field) {
+            const std::string& text = FieldText(r, field);
+            std::string codes;
+            int count = 0;
+            for (unsigned char c : text) {
+                if (c >= 0x20 && c != 0x7F) continue;
+                if (count++ < 4) codes += (codes.empty() ? "" : " ") + Hex(c);
             }
-            if (std::isnan(r.price)) {
-                out << where << ": price: not a number\n";
-                ++findings;
-            } else if (std::isinf(r.price)) {
-                out << where << ": price: infinite\n";
-                ++findings;
-            }
-            total += r.price;
-        }
-        if (reader.partialBytes() > 0) {
-            out << collection << ": " << reader.partialBytes() << " bytes after record "
-                << reader.count() << " are a partial record\n";
+            if (count == 0) continue;
+            out << where << ": " << ColumnName(kFirstTextColumn + field - 1) << ": " << count
+                << (count == 1 ? " control character (" : " control characters (") << codes
+                << (count > 4 ? " ...)" : ")") << '\n';
             ++findings;
         }
-        out << reader.count() << (reader.count() == 1 ? " record" : " records") << ", total price "
-            << Trim(RealText(total)) << '\n';
-        out.flush();
-        return findings == 0 ? 0 : 1;
-    } catch (const std::exception& error) {
-        err << "tallybook check: " << error.what() << '\n';
-        return 1;
+        if (std::isnan(r.price)) {
+            out << where << ": price: not a number\n";
+            ++findings;
+        } else if (std::isinf(r.price)) {
+            out << where << ": price: infinite\n";
+            ++findings;
+        }
+        total += r.price;
     }
+    if (reader.partialBytes() > 0) {
+        out << collection << ": " << reader.partialBytes() << " bytes after record "
+            << reader.count() << " are a partial record\n";
+        ++findings;
+    }
+    out << reader.count() << (reader.count() == 1 ? " record" : " records") << ", total price "
+        << Trim(RealText(total)) << '\n';
+    out.flush();
+    return findings == 0 ? 0 : 1;
 }
 
 }  // namespace tally

@@ -1,49 +1,191 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
-#include <array>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <string_view>
+#include <vector>
 
-#include "cli/check_command.h"
-#include "cli/exchange_values.h"
-#include "cli/export_command.h"
-#include "cli/find_command.h"
-#include "cli/import_command.h"
-#include "cli/print_command.h"
-#include "cli/restore_command.h"
+#include "cli/subcommand_registry.h"
+
+#ifndef TALLYBOOK_VERSION
+#define TALLYBOOK_VERSION "2.4"
+#endif
 
 namespace tally {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kSubcommands = {"export", "import", "find",
-                                                          "check",  "print",  "restore"};
+// Letters to change, insert, delete or swap to turn one word into the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
 
-std::vector<std::string> ColumnNames() {
+// " (did you mean X?)" for the nearest of `known` within two edits, else nothing.
+std::string DidYouMean(std::string_view word, const std::vector<std::string>& known) {
+    const std::string* best = nullptr;
+    std::size_t bestDistance = 3;
+    for (const std::string& name : known) {
+        const std::size_t distance = EditDistance(word, name);
+        if (distance < bestDistance) {
+            best = &name;
+            bestDistance = distance;
+        }
+    }
+    return best ? " (did you mean " + *best + "?)" : "";
+}
+
+struct OptionWord {
+    std::string spelling;  // "--output" or "-o"
+    bool takesValue;
+};
+
+std::vector<OptionWord> OptionWords(const CLI::App& app) {
+    std::vector<OptionWord> words;
+    for (const CLI::Option* option : app.get_options()) {
+        const bool takesValue = option->get_expected_min() > 0;
+        for (const std::string& name : option->get_lnames())
+            words.push_back({"--" + name, takesValue});
+        for (const std::string& name : option->get_snames())
+            words.push_back({"-" + name, takesValue});
+    }
+    return words;
+}
+
+// "-3" and "-.5" are negative numbers, as CLI11 takes them: values, not options.
+bool IsNegativeNumber(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' &&
+           (std::isdigit(static_cast<unsigned char>(arg[1])) ||
+            (arg[1] == '.' && arg.size() > 2 && std::isdigit(static_cast<unsigned char>(arg[2]))));
+}
+
+// What CLI11 would take in silence or answer vaguely: an unknown option (with the nearest
+// known one), and a value that looks like an option, which is far more often a missing value
+// than a file named "--format"; "--output=--format" or a value after "--" says it is meant.
+std::optional<std::string> CheckOptionWords(const CLI::App& app,
+                                            const std::vector<std::string>& args) {
+    const std::vector<OptionWord> words = OptionWords(app);
+    std::vector<std::string> known;
+    for (const OptionWord& word : words) known.push_back(word.spelling);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") break;
+        if (arg.size() < 2 || arg[0] != '-' || IsNegativeNumber(arg)) continue;
+        const bool isLong = arg[1] == '-';
+        // "--name=value" and "-oVALUE" carry their value.
+        const std::string spelling = isLong ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
+        const OptionWord* word = nullptr;
+        for (const OptionWord& w : words)
+            if (w.spelling == spelling) word = &w;
+        if (!word) return "unknown option '" + spelling + "'" + DidYouMean(spelling, known);
+        const bool valueAttached = isLong ? spelling.size() < arg.size() : arg.size() > 2;
+        if (!word->takesValue || valueAttached || i + 1 >= args.size()) continue;
+        const std::string& value = args[i + 1];
+        if (value.size() > 1 && value[0] == '-' && !IsNegativeNumber(value)) {
+            return spelling + " needs a value, not the option " + value + " (write " + spelling +
+                   "=" + value + " if that is the value)";
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
+// CLI11's words for a parse error, made one line.
+std::string OneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+int RunSubcommand(const Subcommand& sub, const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) {
+    const std::string label = "tallybook " + std::string(sub.name);
+    const std::string seeHelp = "; see " + label + " --help\n";
+    CLI::App app(std::string(sub.summary), label);
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    const SubcommandRun run = sub.setUp(app);
+    if (std::find(args.begin(), args.end(), "--help") == args.end() &&
+        std::find(args.begin(), args.end(), "-h") == args.end()) {
+        if (const std::optional<std::string> problem = CheckOptionWords(app, args)) {
+            err << label << ": " << *problem << seeHelp;
+            return 2;
+        }
+    }
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        err << label << ": " << OneLine(error.what()) << seeHelp;
+        return 2;
+    }
+    // The one place a command's failure becomes its message and status.
+    try {
+        return run(out, err);
+    } catch (const std::exception& error) {
+        err << label << ": " << error.what() << '\n';
+        return 1;
+    }
+}
+
+std::vector<std::string> SubcommandNames() {
     std::vector<std::string> names;
-    for (int c = 0; c < kColumnCount; ++c) names.emplace_back(ColumnName(c));
+    for (const Subcommand& sub : Subcommands()) names.emplace_back(sub.name);
     return names;
 }
 
-// CLI11 names a subcommand's usage by the subcommand alone.
-std::string SubcommandHelp(const CLI::App& sub) {
-    std::string help = sub.help();
-    const std::string bare = "Usage: " + sub.get_name();
-    const std::size_t at = help.find(bare);
-    if (at != std::string::npos)
-        help.replace(at, bare.size(), "Usage: tallybook " + sub.get_name());
-    return help;
+// A command that could not write its output has failed, whatever it thought; the last buffer
+// is only written here.
+int CheckOutput(std::string_view label, int status, std::ostream& out, std::ostream& err) {
+    // The reason is known only when this last flush is what failed.
+    const bool wasGood = out.good();
+    errno = 0;
+    out.flush();
+    if (out) return status;
+    const int error = wasGood ? errno : 0;
+    err << label << ": cannot write to the standard output"
+        << (error ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return 1;
 }
 
 }  // namespace
 
-bool IsSubcommand(std::string_view word) {
-    for (std::string_view name : kSubcommands)
-        if (word == name) return true;
-    return false;
+bool IsCommandLine(int argc, const char* const* argv) {
+    if (argc < 2) return false;
+    const std::string_view first = argv[1];
+    return argc > 2 || first.empty() || first[0] == '-' || FindSubcommand(first) != nullptr;
 }
 
 std::string TopLevelUsage() {
+    std::string subcommands;
+    for (const Subcommand& sub : Subcommands()) {
+        std::string line = "  " + std::string(sub.name) + " " + sub.usage;
+        constexpr std::size_t kSummaryColumn = 21;
+        if (line.size() + 1 < kSummaryColumn) {
+            line.resize(kSummaryColumn, ' ');
+        } else {
+            line += "\n" + std::string(kSummaryColumn, ' ');
+        }
+        subcommands += line + std::string(sub.summary) + "\n";
+    }
     return "Usage: tallybook [COLLECTION]\n"
            "       tallybook SUBCOMMAND COLLECTION ... (tallybook SUBCOMMAND --help for each)\n"
            "       tallybook --help | --version\n"
@@ -53,17 +195,8 @@ std::string TopLevelUsage() {
            "Collections are files of 117-byte records in the current directory or any path you\n"
            "type; the colour scheme is kept in tally24.cfg in the current directory.\n"
            "\n"
-           "Subcommands (COLLECTION is a path used exactly as given):\n"
-           "  export COLLECTION [--format csv|tsv|json] [--output FILE]\n"
-           "                     every record as text, to stdout unless --output\n"
-           "  import COLLECTION FILE [--append | --replace | --update] [--format csv|tsv|json]\n"
-           "                     rows into the collection, all or nothing (default --append)\n"
-           "  find COLLECTION TEXT [--field FIELD] [--format table|csv|tsv|json]\n"
-           "                     the records with TEXT in a field, ignoring case\n"
-           "  check COLLECTION   reports what is damaged or odd, changing nothing\n"
-           "  print COLLECTION [--output FILE] [--charset cp437|utf-8]\n"
-           "                     the listing of Print Records (--output - is stdout)\n"
-           "  restore COLLECTION puts COLLECTION.BAK back; the current version becomes it\n"
+           "Subcommands (COLLECTION is a path used exactly as given):\n" +
+           subcommands +
            "\n"
            "Exit status: 0 success, 1 failure (also: check found problems, find found nothing),\n"
            "2 usage error.\n"
@@ -86,124 +219,26 @@ std::string TopLevelUsage() {
 }
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    const std::string first = argc >= 2 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
         out << TopLevelUsage();
-        return 0;
+        return CheckOutput("tallybook", 0, out, err);
     }
-    CLI::App app("Tallybook's command line", "tallybook");
-    app.require_subcommand(1);
-    app.set_help_flag("-h,--help", "Print this help and exit");
-    const std::vector<std::string> formats = {"csv", "tsv", "json"};
-
-    ExportOptions exportOptions;
-    std::string exportFormat = "csv";
-    CLI::App* exportCommand = app.add_subcommand(
-        "export", "Writes every record, one row each with a header row, to stdout or a file.");
-    exportCommand->add_option("COLLECTION", exportOptions.collection, "The collection file")
-        ->required();
-    exportCommand->add_option("--format", exportFormat, "csv (default), tsv or json")
-        ->check(CLI::IsMember(formats, CLI::ignore_case));
-    exportCommand->add_option("--output", exportOptions.output, "The file to write (- is stdout)");
-
-    ImportOptions importOptions;
-    std::string importFormat;
-    CLI::App* importCommand = app.add_subcommand(
-        "import", "Reads rows into the collection; any problem leaves it as it was.");
-    importCommand->add_option("COLLECTION", importOptions.collection, "The collection file")
-        ->required();
-    importCommand->add_option("FILE", importOptions.file, "The rows to read (- is stdin)")
-        ->required();
-    bool appendFlag = false, replaceFlag = false, updateFlag = false;
-    CLI::Option* append = importCommand->add_flag("--append", appendFlag,
-                                                  "Adds every row as a new record (the default)");
-    CLI::Option* replace = importCommand->add_flag("--replace", replaceFlag,
-                                                   "Makes the collection hold exactly the rows");
-    CLI::Option* update = importCommand->add_flag(
-        "--update", updateFlag,
-        "Puts each row with a record number in place of that record, appends the rest");
-    append->excludes(replace)->excludes(update);
-    replace->excludes(update);
-    importCommand
-        ->add_option("--format", importFormat,
-                     "csv, tsv or json (default: from FILE's extension, else csv)")
-        ->check(CLI::IsMember(formats, CLI::ignore_case));
-
-    FindOptions findOptions;
-    std::string findField;
-    std::string findFormat = "table";
-    CLI::App* findCommand = app.add_subcommand(
-        "find", "Lists the records with TEXT anywhere in a field, ignoring case.");
-    findCommand->add_option("COLLECTION", findOptions.collection, "The collection file")
-        ->required();
-    findCommand->add_option("TEXT", findOptions.text, "The text to look for")->required();
-    findCommand->add_option("--field", findField, "Only this column")
-        ->check(CLI::IsMember(ColumnNames(), CLI::ignore_case));
-    findCommand
-        ->add_option("--format", findFormat,
-                     "table (default: aligned columns and a total), csv, tsv or json")
-        ->check(CLI::IsMember({"table", "csv", "tsv", "json"}, CLI::ignore_case));
-
-    std::string checkCollection;
-    CLI::App* checkCommand = app.add_subcommand(
-        "check", "Reports partial records, odd prices and control characters; changes nothing.");
-    checkCommand->add_option("COLLECTION", checkCollection, "The collection file")->required();
-
-    PrintOptions printOptions;
-    std::string printOutput;
-    std::string printCharset;
-    CLI::App* printCommand = app.add_subcommand(
-        "print", "Prints the listing of Print Records, to the printer or a file.");
-    printCommand->add_option("COLLECTION", printOptions.collection, "The collection file")
-        ->required();
-    CLI::Option* output = printCommand->add_option(
-        "--output", printOutput, "The file to write (- is stdout); default the printer");
-    printCommand->add_option("--charset", printCharset, "cp437 or utf-8")
-        ->check(CLI::IsMember({"cp437", "utf-8", "utf8"}, CLI::ignore_case));
-
-    std::string restoreCollection;
-    CLI::App* restoreCommand = app.add_subcommand(
-        "restore", "Puts COLLECTION.BAK back; the current version becomes the backup.");
-    restoreCommand->add_option("COLLECTION", restoreCollection, "The collection file")->required();
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        // The help of the subcommand asked about, or of all.
-        for (CLI::App* sub : app.get_subcommands()) {
-            out << SubcommandHelp(*sub);
-            return 0;
-        }
-        out << TopLevelUsage();
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        err << "tallybook: " << error.what() << '\n';
-        const std::vector<CLI::App*> chosen = app.get_subcommands();
-        err << (chosen.empty() ? TopLevelUsage() : SubcommandHelp(*chosen.front()));
-        return 2;
+    if (first == "--version") {
+        out << "tallybook " << TALLYBOOK_VERSION << '\n';
+        return CheckOutput("tallybook", 0, out, err);
     }
-
-    if (exportCommand->parsed()) {
-        exportOptions.format = *ParseExchangeFormat(exportFormat);
-        return RunExport(exportOptions, out, err);
+    if (const Subcommand* sub = FindSubcommand(first)) {
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        const int status = RunSubcommand(*sub, args, out, err);
+        return CheckOutput("tallybook " + std::string(sub->name), status, out, err);
     }
-    if (importCommand->parsed()) {
-        if (replaceFlag) importOptions.mode = ImportMode::Replace;
-        if (updateFlag) importOptions.mode = ImportMode::Update;
-        if (!importFormat.empty()) importOptions.format = ParseExchangeFormat(importFormat);
-        return RunImport(importOptions, err);
-    }
-    if (findCommand->parsed()) {
-        if (!findField.empty()) findOptions.column = FindColumn(findField);
-        findOptions.format = ParseExchangeFormat(findFormat);
-        return RunFind(findOptions, out, err);
-    }
-    if (checkCommand->parsed()) return RunCheck(checkCollection, out, err);
-    if (printCommand->parsed()) {
-        if (*output) printOptions.output = printOutput;
-        if (!printCharset.empty()) printOptions.charset = ParsePrinterCharset(printCharset);
-        return RunPrint(printOptions, err);
-    }
-    return RunRestore(restoreCollection, err);
+    const bool option = !first.empty() && first[0] == '-';
+    std::vector<std::string> known = SubcommandNames();
+    if (option) known = {"--help", "--version"};
+    err << "tallybook: unknown " << (option ? "option " : "subcommand ") << "'" << first << "'"
+        << (first.empty() ? "" : DidYouMean(first, known)) << "; see tallybook --help\n";
+    return 2;
 }
 
 }  // namespace tally

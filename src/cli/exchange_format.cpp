@@ -1,15 +1,48 @@
 #include "cli/exchange_format.h"
 
+#include <array>
+
 #include "machine/numbers_and_text.h"
 
 namespace tally {
 
+namespace {
+
+// To add a format: a row here, then its writer and reader cases (exchange_writer.cpp,
+// exchange_reader.cpp).
+constexpr std::array<ExchangeFormatInfo, 3> kExchangeFormats = {{
+    {ExchangeFormat::Csv, "csv", true},
+    {ExchangeFormat::Tsv, "tsv", true},
+    {ExchangeFormat::Json, "json", true},
+}};
+
+}  // namespace
+
+std::span<const ExchangeFormatInfo> ExchangeFormats() {
+    return kExchangeFormats;
+}
+
+std::string ExchangeFormatNames(std::string_view separator, bool readableOnly) {
+    std::string names;
+    for (const ExchangeFormatInfo& info : kExchangeFormats) {
+        if (readableOnly && !info.readable) continue;
+        if (!names.empty()) names += separator;
+        names += info.name;
+    }
+    return names;
+}
+
 std::optional<ExchangeFormat> ParseExchangeFormat(const std::string& name) {
     const std::string upper = UpperCase(name);
-    if (upper == "CSV") return ExchangeFormat::Csv;
-    if (upper == "TSV") return ExchangeFormat::Tsv;
-    if (upper == "JSON") return ExchangeFormat::Json;
+    for (const ExchangeFormatInfo& info : kExchangeFormats)
+        if (upper == UpperCase(std::string(info.name))) return info.format;
     return std::nullopt;
+}
+
+std::string_view ExchangeFormatName(ExchangeFormat format) {
+    for (const ExchangeFormatInfo& info : kExchangeFormats)
+        if (info.format == format) return info.name;
+    return kExchangeFormats.front().name;
 }
 
 ExchangeFormat FormatOfFileName(const std::string& name) {

@@ -32,38 +32,30 @@ void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream
 }  // namespace
 
 int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
-    try {
-        if (options.output.empty() || options.output == "-") {
-            WriteAll(options.collection, options.format, out, err);
-            if (!out) {
-                err << "tallybook export: cannot write to the standard output\n";
-                return 1;
-            }
-            return 0;
-        }
-        // Read first, so that a collection that cannot be read leaves the output alone.
-        { CollectionReader check(options.collection); }
-        if (IsSameFile(options.output, options.collection)) {
-            err << "tallybook export: " << options.output << " is the collection itself\n";
-            return 1;
-        }
-        std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            err << "tallybook export: " << FileErrorMessage(errno, options.output) << '\n';
-            return 1;
-        }
-        WriteAll(options.collection, options.format, file, err);
-        file.close();
-        if (!file) {
-            err << "tallybook export: " << FileErrorMessage(errno ? errno : EIO, options.output)
-                << '\n';
-            return 1;
-        }
+    if (options.output.empty() || options.output == "-") {
+        // The command line checks what reached the standard output.
+        WriteAll(options.collection, options.format, out, err);
         return 0;
-    } catch (const std::exception& error) {
-        err << "tallybook export: " << error.what() << '\n';
+    }
+    // Read first, so that a collection that cannot be read leaves the output alone.
+    { CollectionReader check(options.collection); }
+    if (IsSameFile(options.output, options.collection)) {
+        err << "tallybook export: " << options.output << " is the collection itself\n";
         return 1;
     }
+    std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        err << "tallybook export: " << FileErrorMessage(errno, options.output) << '\n';
+        return 1;
+    }
+    WriteAll(options.collection, options.format, file, err);
+    file.close();
+    if (!file) {
+        err << "tallybook export: " << FileErrorMessage(errno ? errno : EIO, options.output)
+            << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace tally

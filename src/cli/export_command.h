@@ -14,7 +14,8 @@ struct ExportOptions {
     std::string output;
 };
 
-// The exit status: 0, or 1 when the collection cannot be read or the output written.
+// The exit status: 0, or 1 when the output file cannot be written; a collection that cannot be
+// read throws, for the command line to report.
 int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace tally

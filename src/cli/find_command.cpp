@@ -43,59 +43,53 @@ std::optional<std::string> FoldedNeedle(const std::string& utf8) {
     return FoldCase(cp437, CaseRule::EveryLetter);
 }
 
-int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err) {
+int RunFind(const FindOptions& options, std::ostream& out) {
     const std::optional<std::string> needle = FoldedNeedle(options.text);
-    try {
-        CollectionReader reader(options.collection);
-        std::optional<ExchangeWriter> writer;
-        if (options.format) {
-            writer.emplace(*options.format, out);
-            writer->Begin();
-        } else {
-            out << Cell("record", 6, true) << "  " << Cell("name", 20, false) << "  "
-                << Cell("company", 20, false) << "  " << Cell("type", 20, false) << "  "
-                << Cell("year", 4, false) << "  " << Cell("price", 12, true) << '\n';
-        }
-        std::int64_t matches = 0;
-        float total = 0;
-        RecordBytes bytes{};
-        CollectionRecord r;
-        std::string line;
-        while (needle && reader.Next(bytes)) {
-            DecodeRecord(bytes, r);
-            const std::int64_t no = reader.recordNo();
-            bool found = false;
-            for (int c = 0; c < kColumnCount && !found; ++c) {
-                if (options.column && *options.column != c) continue;
-                found = ContainsFolded(SearchedText(r, no, c), *needle, CaseRule::EveryLetter);
-            }
-            if (!found) continue;
-            ++matches;
-            total += r.price;
-            if (writer) {
-                writer->Row(no, r);
-                continue;
-            }
-            line.clear();
-            line += Cell(std::to_string(no), 6, true) + "  " + Cell(TrimRight(r.name), 20, false) +
-                    "  " + Cell(TrimRight(r.company), 20, false) + "  " +
-                    Cell(TrimRight(r.softwareType), 20, false) + "  " +
-                    Cell(TrimRight(r.year), 4, false) + "  " +
-                    Cell(Trim(RealText(r.price)), 12, true);
-            out << TrimRight(line) << '\n';
-        }
-        if (writer) {
-            writer->End();
-        } else {
-            out << matches << (matches == 1 ? " match" : " matches") << ", total price "
-                << Trim(RealText(total)) << '\n';
-        }
-        out.flush();
-        return matches > 0 ? 0 : 1;
-    } catch (const std::exception& error) {
-        err << "tallybook find: " << error.what() << '\n';
-        return 1;
+    CollectionReader reader(options.collection);
+    std::optional<ExchangeWriter> writer;
+    if (options.format) {
+        writer.emplace(*options.format, out);
+        writer->Begin();
+    } else {
+        out << Cell("record", 6, true) << "  " << Cell("name", 20, false) << "  "
+            << Cell("company", 20, false) << "  " << Cell("type", 20, false) << "  "
+            << Cell("year", 4, false) << "  " << Cell("price", 12, true) << '\n';
     }
+    std::int64_t matches = 0;
+    float total = 0;
+    RecordBytes bytes{};
+    CollectionRecord r;
+    std::string line;
+    while (needle && reader.Next(bytes)) {
+        DecodeRecord(bytes, r);
+        const std::int64_t no = reader.recordNo();
+        bool found = false;
+        for (int c = 0; c < kColumnCount && !found; ++c) {
+            if (options.column && *options.column != c) continue;
+            found = ContainsFolded(SearchedText(r, no, c), *needle, CaseRule::EveryLetter);
+        }
+        if (!found) continue;
+        ++matches;
+        total += r.price;
+        if (writer) {
+            writer->Row(no, r);
+            continue;
+        }
+        line.clear();
+        line += Cell(std::to_string(no), 6, true) + "  " + Cell(TrimRight(r.name), 20, false) +
+                "  " + Cell(TrimRight(r.company), 20, false) + "  " +
+                Cell(TrimRight(r.softwareType), 20, false) + "  " +
+                Cell(TrimRight(r.year), 4, false) + "  " + Cell(Trim(RealText(r.price)), 12, true);
+        out << TrimRight(line) << '\n';
+    }
+    if (writer) {
+        writer->End();
+    } else {
+        out << matches << (matches == 1 ? " match" : " matches") << ", total price "
+            << Trim(RealText(total)) << '\n';
+    }
+    out.flush();
+    return matches > 0 ? 0 : 1;
 }
 
 }  // namespace tally

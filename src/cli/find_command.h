@@ -21,7 +21,8 @@ struct FindOptions {
 // search/case_fold.h), or nothing when a character has no form there.
 std::optional<std::string> FoldedNeedle(const std::string& utf8);
 
-// The exit status: 0 with matches, 1 with none or when the collection cannot be read.
-int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err);
+// The exit status: 0 with matches, 1 with none; a collection that cannot be read throws, for
+// the command line to report.
+int RunFind(const FindOptions& options, std::ostream& out);
 
 }  // namespace tally

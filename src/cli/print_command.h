@@ -17,8 +17,8 @@ struct PrintOptions {
     std::optional<PrinterCharset> charset;
 };
 
-// The listing of Print Records, made by the same procedure. The exit status: 0, or 1 when the
-// collection cannot be read or the printer fails.
+// The listing of Print Records, made by the same procedure. The exit status: 0; throws when the
+// collection cannot be read or the printer fails, for the command line to report.
 int RunPrint(const PrintOptions& options, std::ostream& err);
 
 }  // namespace tally

@@ -6,13 +6,8 @@
 namespace tally {
 
 int RunRestore(const std::string& collection, std::ostream& err) {
-    try {
-        const CollectionLock lock = CollectionLock::Acquire(collection);
-        RestoreCollection(collection);
-    } catch (const std::exception& error) {
-        err << "tallybook restore: " << error.what() << '\n';
-        return 1;
-    }
+    const CollectionLock lock = CollectionLock::Acquire(collection);
+    RestoreCollection(collection);
     err << collection << ": the previous version is back; the one it replaced is " << collection
         << ".BAK\n";
     return 0;

@@ -5,8 +5,8 @@
 
 namespace tally {
 
-// Puts COLLECTION.BAK back in place, the current version becoming the backup. The exit status:
-// 0, or 1 when there is no backup or another Tallybook has the collection open.
+// Puts COLLECTION.BAK back in place, the current version becoming the backup. Throws when there
+// is no backup or another Tallybook has the collection open, for the command line to report.
 int RunRestore(const std::string& collection, std::ostream& err);
 
 }  // namespace tally

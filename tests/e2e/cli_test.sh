@@ -11,7 +11,17 @@ version=$("$BIN" --version < /dev/null)
 [[ "$version" =~ ^tallybook\ [0-9]+\.[0-9]+ ]] || fail "--version says: $version"
 if "$BIN" --frobnicate > /dev/null 2>&1 < /dev/null; then fail "an unknown option was accepted"; fi
 
+# An output that cannot be written is a failure with a message, the last flush included.
+cd "$WORK"
+printf 'name\nElite\n' > one.csv
+"$BIN" import C one.csv 2> /dev/null || fail "the import for the full-device runs"
+for args in "--help" "--version" "export C" "find C e" "check C" "print C -o -"; do
+    # shellcheck disable=SC2086
+    if "$BIN" $args > /dev/full 2> full.err < /dev/null; then fail "$args > /dev/full exited 0"; fi
+    grep -q "^tallybook.*: .*\(write\|space\)" full.err || fail "$args > /dev/full said: $(cat full.err)"
+done
+
 DESTDIR="$WORK/stage" cmake --install "$(dirname "$BIN")" --prefix /opt/tally > /dev/null
 [ -x "$WORK/stage/opt/tally/bin/tallybook" ] || fail "no binary under DESTDIR/PREFIX/bin"
 [ -f "$WORK/stage/opt/tally/share/man/man1/tallybook.1" ] || fail "no manual page under DESTDIR/PREFIX/share/man/man1"
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"

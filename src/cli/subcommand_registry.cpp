@@ -1,0 +1,168 @@
+#include "cli/subcommand_registry.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <vector>
+
+#include "cli/check_command.h"
+#include "cli/exchange_values.h"
+#include "cli/export_command.h"
+#include "cli/find_command.h"
+#include "cli/import_command.h"
+#include "cli/print_command.h"
+#include "cli/restore_command.h"
+
+namespace tally {
+
+namespace {
+
+std::vector<std::string> FormatNameList(bool readableOnly) {
+    std::vector<std::string> names;
+    for (const ExchangeFormatInfo& info : ExchangeFormats())
+        if (!readableOnly || info.readable) names.emplace_back(info.name);
+    return names;
+}
+
+std::vector<std::string> ColumnNames() {
+    std::vector<std::string> names;
+    for (int c = 0; c < kColumnCount; ++c) names.emplace_back(ColumnName(c));
+    return names;
+}
+
+Subcommand Export() {
+    return {
+        "export", "COLLECTION [-f " + ExchangeFormatNames("|") + "] [-o FILE]",
+        "every record as text, to stdout unless --output", [](CLI::App& app) -> SubcommandRun {
+            auto options = std::make_shared<ExportOptions>();
+            auto format = std::make_shared<std::string>(ExchangeFormats().front().name);
+            app.add_option("COLLECTION", options->collection, "The collection file")->required();
+            app.add_option("-f,--format", *format,
+                           ExchangeFormatNames(", ") + " (default " + *format + ")")
+                ->check(CLI::IsMember(FormatNameList(false), CLI::ignore_case));
+            app.add_option("-o,--output", options->output, "The file to write (- is stdout)");
+            return [options, format](std::ostream& out, std::ostream& err) {
+                options->format = *ParseExchangeFormat(*format);
+                return RunExport(*options, out, err);
+            };
+        }};
+}
+
+Subcommand Import() {
+    return {
+        "import",
+        "COLLECTION FILE [--append | --replace | --update] [-f " + ExchangeFormatNames("|", true) +
+            "]",
+        "rows into the collection, all or nothing (default --append)",
+        [](CLI::App& app) -> SubcommandRun {
+            auto options = std::make_shared<ImportOptions>();
+            auto format = std::make_shared<std::string>();
+            auto appended = std::make_shared<bool>(false);
+            auto replace = std::make_shared<bool>(false);
+            auto update = std::make_shared<bool>(false);
+            app.add_option("COLLECTION", options->collection, "The collection file")->required();
+            app.add_option("FILE", options->file, "The rows to read (- is stdin)")->required();
+            CLI::Option* append =
+                app.add_flag("--append", *appended, "Adds every row as a new record (the default)");
+            CLI::Option* replaceFlag =
+                app.add_flag("--replace", *replace, "Makes the collection hold exactly the rows");
+            CLI::Option* updateFlag = app.add_flag(
+                "--update", *update,
+                "Puts each row with a record number in place of that record, appends the rest");
+            append->excludes(replaceFlag)->excludes(updateFlag);
+            replaceFlag->excludes(updateFlag);
+            app.add_option(
+                   "-f,--format", *format,
+                   ExchangeFormatNames(", ", true) + " (default: from FILE's extension, else csv)")
+                ->check(CLI::IsMember(FormatNameList(true), CLI::ignore_case));
+            return [options, format, replace, update, appended](std::ostream&, std::ostream& err) {
+                if (*replace) options->mode = ImportMode::Replace;
+                if (*update) options->mode = ImportMode::Update;
+                if (!format->empty()) options->format = ParseExchangeFormat(*format);
+                return RunImport(*options, err);
+            };
+        }};
+}
+
+Subcommand Find() {
+    return {
+        "find", "COLLECTION TEXT [--field FIELD] [-f table|" + ExchangeFormatNames("|") + "]",
+        "the records with TEXT in a field, ignoring case", [](CLI::App& app) -> SubcommandRun {
+            auto options = std::make_shared<FindOptions>();
+            auto field = std::make_shared<std::string>();
+            auto format = std::make_shared<std::string>("table");
+            app.add_option("COLLECTION", options->collection, "The collection file")->required();
+            app.add_option("TEXT", options->text, "The text to look for")->required();
+            app.add_option("--field", *field, "Only this column")
+                ->check(CLI::IsMember(ColumnNames(), CLI::ignore_case));
+            std::vector<std::string> formats = FormatNameList(false);
+            formats.insert(formats.begin(), "table");
+            app.add_option(
+                   "-f,--format", *format,
+                   "table (default: aligned columns and a total), " + ExchangeFormatNames(", "))
+                ->check(CLI::IsMember(formats, CLI::ignore_case));
+            return [options, field, format](std::ostream& out, std::ostream&) {
+                if (!field->empty()) options->column = FindColumn(*field);
+                options->format = ParseExchangeFormat(*format);
+                return RunFind(*options, out);
+            };
+        }};
+}
+
+Subcommand Check() {
+    return {"check", "COLLECTION", "reports what is damaged or odd, changing nothing",
+            [](CLI::App& app) -> SubcommandRun {
+                auto collection = std::make_shared<std::string>();
+                app.add_option("COLLECTION", *collection, "The collection file")->required();
+                return [collection](std::ostream& out, std::ostream&) {
+                    return RunCheck(*collection, out);
+                };
+            }};
+}
+
+Subcommand Print() {
+    return {
+        "print", "COLLECTION [-o FILE] [--charset cp437|utf-8]",
+        "the listing of Print Records (--output - is stdout)", [](CLI::App& app) -> SubcommandRun {
+            auto options = std::make_shared<PrintOptions>();
+            auto output = std::make_shared<std::string>();
+            auto charset = std::make_shared<std::string>();
+            app.add_option("COLLECTION", options->collection, "The collection file")->required();
+            CLI::Option* outputOption = app.add_option(
+                "-o,--output", *output, "The file to write (- is stdout); default the printer");
+            app.add_option("--charset", *charset, "cp437 or utf-8")
+                ->check(CLI::IsMember({"cp437", "utf-8", "utf8"}, CLI::ignore_case));
+            return [options, output, charset, outputOption](std::ostream&, std::ostream& err) {
+                if (*outputOption) options->output = *output;
+                if (!charset->empty()) options->charset = ParsePrinterCharset(*charset);
+                return RunPrint(*options, err);
+            };
+        }};
+}
+
+Subcommand Restore() {
+    return {"restore", "COLLECTION", "puts COLLECTION.BAK back; the current version becomes it",
+            [](CLI::App& app) -> SubcommandRun {
+                auto collection = std::make_shared<std::string>();
+                app.add_option("COLLECTION", *collection, "The collection file")->required();
+                return [collection](std::ostream&, std::ostream& err) {
+                    return RunRestore(*collection, err);
+                };
+            }};
+}
+
+}  // namespace
+
+std::span<const Subcommand> Subcommands() {
+    // To add a subcommand: its entry here (a function like those above) and its *_command file.
+    static const std::vector<Subcommand> table = {Export(), Import(), Find(),
+                                                  Check(),  Print(),  Restore()};
+    return table;
+}
+
+const Subcommand* FindSubcommand(std::string_view name) {
+    for (const Subcommand& sub : Subcommands())
+        if (sub.name == name) return &sub;
+    return nullptr;
+}
+
+}  // namespace tally
