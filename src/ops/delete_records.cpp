@@ -37,13 +37,12 @@ bool DeleteOneRecord(Program& p, std::int64_t count, std::string& entry) {
     PrintAt(p, 6, 14, "Delete Record");
     PrintAt(p, 8, 5, "Number of Record to Delete: ", Ending::Stay);
 
-    std::int16_t number = 0;
+    std::int64_t number = 0;
     for (;;) {
         entry = EditField(p, entry, 8, 33, 5);
         SetNormalColors(p);
         if (p.lastKey == keys::kEsc || entry.empty()) return false;
-        // A number without a 16-bit form is refused like any other out of range.
-        if (ToInt16(TextValue(Trim(entry)), number) && number >= 1 && number <= count) break;
+        if (RecordNumberValue(entry, count, number)) break;
     }
 
     // The work buffer and position are left as a copy record by record leaves them: past the
