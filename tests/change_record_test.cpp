@@ -100,16 +100,16 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ChangeRecordRefused,
                                            RefusedCase{"Huge", "1E9"}),
                          ByCaseName());
 
-TEST_F(ChangeRecordTest, NumbersBeyond16BitsAreRefusedEvenInALargeFile) {
+TEST_F(ChangeRecordTest, NumbersPast16BitsReachTheEndOfALargeFile) {
     Open(0);
     std::filesystem::resize_file("C", 40000 * kRecordLength);
+    h.script().Type("4E5").Key(keys::kEnter);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(h.Cells(8, 33, 36), "4E5 ");  // past the file: refused
+    EXPECT_EQ(h.Cells(4, 2, 55), Times(54, "▒"));
     h.script().Type("4E4").Key(keys::kEnter);
     EXPECT_TRUE(Run());
-    EXPECT_EQ(h.Cells(8, 33, 36), "4E4 ");
-    EXPECT_EQ(h.Cells(4, 2, 55), Times(54, "▒"));
-    h.script().Type("3E4").Key(keys::kEnter);
-    EXPECT_TRUE(Run());
-    EXPECT_EQ(h.Cells(7, 4, 19), "Record # 30000  ");
+    EXPECT_EQ(h.Cells(7, 4, 19), "Record # 40000  ");
 }
 
 struct PickCase {

@@ -71,14 +71,18 @@ TEST_F(ManyRecords, SearchesFindMatchesBeyond32767) {
     EXPECT_EQ(File(), original);
 }
 
-TEST_F(ManyRecords, DeleteTakesOnlyNumbersWith16BitFormsAndKeepsEveryOtherRecord) {
-    h.script().Key(keys::kEnter).Type("4E4").Key(keys::kEnter);
+TEST_F(ManyRecords, DeleteReachesRecordsPast16BitsAndKeepsEveryOtherRecord) {
+    h.script().Key(keys::kEnter).Type("4E5").Key(keys::kEnter);
     EXPECT_TRUE(h.RunUntilDry([&] { DeleteRecords(h.p); }));
-    EXPECT_EQ(h.Cells(8, 33, 36), "4E4 ");  // refused: the field is edited again
+    EXPECT_EQ(h.Cells(8, 33, 36), "4E5 ");  // past the file: the field is edited again
     EXPECT_EQ(File(), original);
-    Delete("2");
+    Delete("4E4");  // the last record, beyond any 16-bit number
     Bytes expected = original;
-    expected.erase(expected.begin() + kRecordLength, expected.begin() + 2 * kRecordLength);
+    expected.resize(expected.size() - kRecordLength);
+    EXPECT_EQ(File(), expected);
+    Delete("32768");
+    expected.erase(expected.begin() + 32767 * kRecordLength,
+                   expected.begin() + 32768 * kRecordLength);
     EXPECT_EQ(File(), expected);
 }
 

@@ -1,5 +1,6 @@
-// The record-number field of Delete Record and Change Record: every number the 16-bit range
-// allows can be typed whole, so a five-digit number never becomes another record's number.
+// The record-number field of Delete Record and Change Record: every number the five digits can
+// hold can be typed whole and names exactly that record, past 32767 as well, so a five-digit
+// number never becomes another record's number.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -96,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Numbers, RecordNumberField,
                                            NumberCase{"TheLast16BitNumber", 32767, "32767", 32767},
                                            NumberCase{"FourDigitsStillWork", 12346, "1234", 1234},
                                            NumberCase{"FiveDigitsBeyondTheFile", 12346, "12347", 0},
-                                           NumberCase{"FiveDigitsBeyond16Bits", 12346, "99999", 0}),
+                                           NumberCase{"FiveDigitsBeyond16Bits", 12346, "99999", 0},
+                                           NumberCase{"TheFirstPast16Bits", 40000, "32768", 32768},
+                                           NumberCase{"TheLastOfALargeFile", 40000, "40000", 40000},
+                                           NumberCase{"PastTheEndOfALargeFile", 40000, "40001", 0},
+                                           NumberCase{"Zero", 40000, "0", 0}),
                          ByCaseName());
 
 }  // namespace

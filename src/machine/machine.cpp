@@ -21,6 +21,16 @@ bool Machine::EscapeWithin(double seconds) {
     return true;
 }
 
+bool Machine::DiscardTypedKeys() {
+    while (WaitForInput(0, true)) {
+    }
+    const bool esc =
+        std::find(pendingKeys_.begin(), pendingKeys_.end(), keys::kEsc) != pendingKeys_.end();
+    pendingKeys_.clear();
+    keptScanCode_.reset();
+    return esc;
+}
+
 void Machine::StartPeriodicEvent(double intervalSeconds, std::function<void()> procedure) {
     periodic_ = std::move(procedure);
     interval_ = intervalSeconds;

@@ -46,6 +46,10 @@ class Machine {
     // the keys before it); other keys stay for later. The printer watches the keys with it.
     bool EscapeWithin(double seconds);
 
+    // Takes every key typed so far, without waiting, and throws them all away; whether Esc was
+    // among them. A long operation calls it, so that keys typed meanwhile do not act afterwards.
+    bool DiscardTypedKeys();
+
     void RunCommandProcessor();
     [[noreturn]] void EndProgram();
 

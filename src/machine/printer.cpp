@@ -410,6 +410,13 @@ void Printer::PrinterTab(int column) {
     }
 }
 
+void Printer::Cancel() {
+    if (sink_) sink_->Abandon();
+    sink_.reset();
+    buffer_.clear();
+    column_ = 1;
+}
+
 void Printer::Finish() {
     if (buffer_.empty() && !sink_) return;
     if (!sink_) OpenSink();

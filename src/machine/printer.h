@@ -68,6 +68,9 @@ class Printer {
     void PrinterLines(std::string_view lines);
     // Sends what is buffered and ends the job, so that the spooler prints it.
     void Finish();
+    // Ends the job at once, as Esc during a wait does: what is buffered is dropped, a command
+    // is stopped before it prints anything.
+    void Cancel();
 
     int column() const { return column_; }
     // Where the next job goes; empty means PrinterDestination() at the first output.

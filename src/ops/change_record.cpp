@@ -40,12 +40,7 @@ void ChangeRecord(Program& p) {
             numberText = EditField(p, numberText, 8, 33, 5);
             SetNormalColors(p);
             if (!p.lastKey.empty()) return;
-            // A number only counts when it has a 16-bit form, like every record number typed.
-            std::int16_t number = 0;
-            if (ToInt16(TextValue(Trim(numberText)), number) && number >= 1 && number <= count) {
-                p.currentRecord = number;
-                break;
-            }
+            if (RecordNumberValue(numberText, count, p.currentRecord)) break;
         }
 
         GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord);

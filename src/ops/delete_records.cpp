@@ -9,6 +9,7 @@
 #include "kit/box.h"
 #include "kit/console.h"
 #include "kit/field_editor.h"
+#include "kit/progress.h"
 #include "machine/files.h"
 #include "machine/numbers_and_text.h"
 #include "ops/record_screen.h"
@@ -20,13 +21,15 @@ namespace tally {
 namespace {
 
 // Records [first, last] of the open collection appended to fd, in runs of at most `run`
-// records through the buffer.
+// records through the buffer; `copied` counts them for the progress.
 void CopyRecords(Program& p, std::int64_t first, std::int64_t last, int fd, RecordBytes* buffer,
-                 std::int64_t run) {
+                 std::int64_t run, Progress& progress, std::uint64_t& copied) {
     for (std::int64_t at = first; at <= last; at += run) {
         const std::int64_t n = std::min(run, last - at + 1);
         p.machine.files.GetRecords(kCollectionFile, at, n, buffer);
         WriteAll(fd, buffer, static_cast<std::size_t>(n) * kRecordLength, p.collectionName);
+        copied += static_cast<std::uint64_t>(n);
+        progress.Update(copied);
     }
 }
 
@@ -37,28 +40,37 @@ bool DeleteOneRecord(Program& p, std::int64_t count, std::string& entry) {
     PrintAt(p, 6, 14, "Delete Record");
     PrintAt(p, 8, 5, "Number of Record to Delete: ", Ending::Stay);
 
-    std::int16_t number = 0;
+    std::int64_t number = 0;
     for (;;) {
         entry = EditField(p, entry, 8, 33, 5);
         SetNormalColors(p);
         if (p.lastKey == keys::kEsc || entry.empty()) return false;
-        // A number without a 16-bit form is refused like any other out of range.
-        if (ToInt16(TextValue(Trim(entry)), number) && number >= 1 && number <= count) break;
+        if (RecordNumberValue(entry, count, number)) break;
     }
 
     // The work buffer and position are left as a copy record by record leaves them: past the
     // old last record, which it holds.
-    GetRecord(p, kCollectionFile, count, p.workRecord);
+    CollectionRecord last;
+    GetRecord(p, kCollectionFile, count, last);
+    // The records before the one deleted and those after it, each part in large runs. Esc
+    // while they are copied stops the delete before the new version is put in place.
+    Progress progress(p, "Deleting Record", static_cast<std::uint64_t>(count - 1));
+    try {
+        ReplaceOpenCollection(p, [&](int fd) {
+            constexpr std::int64_t kRun = 8192;  // about a megabyte of records a transfer
+            const std::int64_t run = std::min<std::int64_t>(kRun, count);
+            const auto buffer =
+                std::make_unique_for_overwrite<RecordBytes[]>(static_cast<std::size_t>(run));
+            std::uint64_t copied = 0;
+            CopyRecords(p, 1, number - 1, fd, buffer.get(), run, progress, copied);
+            CopyRecords(p, number + 1, count, fd, buffer.get(), run, progress, copied);
+        });
+    } catch (const OperationCancelled&) {
+        ShowCancelled(p, "Delete Cancelled", "Nothing was changed.");
+        return true;
+    }
+    p.workRecord = last;
     p.currentRecord = count + 1;
-    // The records before the one deleted and those after it, each part in large runs.
-    ReplaceOpenCollection(p, [&](int fd) {
-        constexpr std::int64_t kRun = 8192;  // about a megabyte of records a transfer
-        const std::int64_t run = std::min<std::int64_t>(kRun, count);
-        const auto buffer =
-            std::make_unique_for_overwrite<RecordBytes[]>(static_cast<std::size_t>(run));
-        CopyRecords(p, 1, number - 1, fd, buffer.get(), run);
-        CopyRecords(p, number + 1, count, fd, buffer.get(), run);
-    });
 
     ShowRecordDone(p, number, " Deleted ");
     return true;

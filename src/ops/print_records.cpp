@@ -9,6 +9,7 @@
 
 #include "kit/box.h"
 #include "kit/console.h"
+#include "kit/progress.h"
 #include "machine/numbers_and_text.h"
 #include "ops/collection_prompt.h"
 #include "storage/collection_file.h"
@@ -186,6 +187,10 @@ void PrintRecords(Program& p) {
 
     try {
         PrintListing(p);
+    } catch (const OperationCancelled&) {
+        p.machine.printer.Cancel();
+        ShowCancelled(p, "Printing Cancelled", "The listing was stopped.");
+        return;
     } catch (const PrintCancelled&) {
         return;  // Esc while the printer waited: the job is closed, the menu comes back
     } catch (const PrinterStalled&) {
@@ -205,7 +210,9 @@ void PrintListing(Program& p) {
     const std::uint8_t* left = nullptr;
     const std::uint8_t* right = nullptr;
     p.currentRecord = 0;
+    Progress progress(p, "Printing Records", static_cast<std::uint64_t>(n));
     for (std::int64_t start = 1; start <= n; start += kRecordsPerSheet) {
+        progress.Update(static_cast<std::uint64_t>(start - 1));
         const std::int64_t count = std::min<std::int64_t>(kRecordsPerSheet, n - start + 1);
         p.machine.files.GetRecords(kCollectionFile, start, count, sheet[0].data());
         for (int row = 0; row < kRecordsPerColumn && start + row <= n; ++row) {

@@ -7,7 +7,8 @@ namespace tally {
 void PrintRecords(Program& p);
 
 // The listing of the open collection (file 1) to the printer, two columns to a sheet, and the
-// end of the job; what Print Records sends once the printer message is answered.
+// end of the job; what Print Records sends once the printer message is answered. A listing
+// that lasts shows its progress, and Esc stops it with OperationCancelled (kit/progress.h).
 void PrintListing(Program& p);
 
 }  // namespace tally

@@ -37,6 +37,13 @@ bool InventoryValue(const std::string& text, std::int16_t& out) {
     return ToInt16(TextValue(text), out);
 }
 
+bool RecordNumberValue(const std::string& text, std::int64_t count, std::int64_t& out) {
+    const double rounded = RoundHalfEven(TextValue(Trim(text)));
+    if (!(rounded >= 1 && rounded <= static_cast<double>(count))) return false;
+    out = static_cast<std::int64_t>(rounded);
+    return true;
+}
+
 bool PriceValue(const std::string& text, float& out) {
     const float value = static_cast<float>(TextValue(text));
     // TextValue's double holds far more than a float; what overflows it has no stored form.

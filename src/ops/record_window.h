@@ -50,4 +50,9 @@ void ShowRecordDone(Program& p, std::int64_t number, const std::string& what);
 bool InventoryValue(const std::string& text, std::int16_t& out);
 bool PriceValue(const std::string& text, float& out);
 
+// The record a typed number names in a collection of `count` records: the value rounded as every
+// typed number is, from 1 to count. Any number the five-digit field can hold may name one, so a
+// collection past 32767 records is reachable to its end.
+bool RecordNumberValue(const std::string& text, std::int64_t count, std::int64_t& out);
+
 }  // namespace tally

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "kit/box.h"
 #include "kit/console.h"
+#include "kit/progress.h"
 #include "machine/files.h"
 #include "machine/numbers_and_text.h"
 #include "machine/service_error.h"
@@ -39,7 +41,8 @@ std::int16_t PriceKey(const RecordBytes& record) {
 
 }  // namespace
 
-std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int sortKey) {
+std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int sortKey,
+                                       const std::function<void(double)>& working) {
     // Each record's key leads with a number whose order is the key's order: for a text, its
     // first eight bytes upper-cased, big-endian; for a number, the key moved up by 32768. Only
     // texts that agree on those eight bytes need the rest of their bytes compared, and those are
@@ -60,8 +63,13 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
         return static_cast<std::uint8_t>(UpperChar(static_cast<char>(ch)));
     };
 
+    // The keys are about a tenth of the work, the comparisons the rest: about n log2 n of them.
+    constexpr std::size_t kEvery = std::size_t{1} << 16;
+    const double n = static_cast<double>(records.size());
+    const double comparisons = n * std::max(1.0, std::log2(n));
     std::vector<Entry> entries(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
+        if (working && i % kEvery == 0) working(0.1 * static_cast<double>(i) / n);
         std::uint64_t lead = 0;
         if (text) {
             for (std::size_t c = 0; c < leadWidth; ++c)
@@ -79,7 +87,10 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
     // one is less: the index breaks every tie, so an unstable sort in place (which needs no
     // buffer beside the entries) gives the stable order. The rest of a text compares as
     // unsigned bytes.
+    std::size_t compared = 0;
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (working && ++compared % kEvery == 0)
+            working(0.1 + 0.9 * std::min(1.0, static_cast<double>(compared) / comparisons));
         if (a.leadHigh != b.leadHigh) return a.leadHigh < b.leadHigh;
         if (a.leadLow != b.leadLow) return a.leadLow < b.leadLow;
         for (std::size_t c = leadWidth; c < width; ++c) {
@@ -94,19 +105,33 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
     return order;
 }
 
-void SortCollection(Program& p, int sortKey) {
+bool SortCollection(Program& p, int sortKey) {
     const std::int64_t n = RecordCount(p);
-    if (n < 2) return;
+    if (n < 2) return false;
     const auto count = static_cast<std::size_t>(n);
-    // One copy of the records, read straight into memory that is never zero-filled first.
+    // The work in records' worth: reading them, ordering them (about four reads' worth) and
+    // writing them.
+    constexpr std::size_t kReadShare = 1, kOrderShare = 4, kWriteShare = 2;
+    Progress progress(p, "Sorting Records", (kReadShare + kOrderShare + kWriteShare) * count);
+    // One copy of the records, read straight into memory that is never zero-filled first, in
+    // runs so that a long read shows how far it has got.
     const auto records = std::make_unique_for_overwrite<RecordBytes[]>(count);
-    p.machine.files.GetRecords(kCollectionFile, 1, n, records.get());
+    constexpr std::size_t kReadRun = std::size_t{1} << 16;
+    for (std::size_t at = 0; at < count; at += kReadRun) {
+        const std::size_t m = std::min(kReadRun, count - at);
+        p.machine.files.GetRecords(kCollectionFile, static_cast<std::int64_t>(at) + 1,
+                                   static_cast<std::int64_t>(m), records[at].data());
+        progress.Update(kReadShare * (at + m));
+    }
     const std::span<const RecordBytes> all(records.get(), count);
-    const std::vector<std::uint32_t> order = SortedOrder(all, sortKey);
+    const std::vector<std::uint32_t> order = SortedOrder(all, sortKey, [&](double share) {
+        progress.Update(kReadShare * count +
+                        static_cast<std::size_t>(share * static_cast<double>(kOrderShare * count)));
+    });
 
     // A file that is already in order is left as it was, not even touched on disk. Any other is
     // written anew, streamed in sorted order through a bounded buffer, and put in the old one's
-    // place with one rename: a failure or a kill at any moment leaves the old file or the
+    // place with one rename: a failure, a kill or Esc at any moment leaves the old file or the
     // sorted one, whole.
     bool inOrder = true;
     for (std::size_t place = 0; place < count && inOrder; ++place) inOrder = order[place] == place;
@@ -118,6 +143,7 @@ void SortCollection(Program& p, int sortKey) {
                 const std::size_t m = std::min(kRun, count - place);
                 for (std::size_t i = 0; i < m; ++i) buffer[i] = all[order[place + i]];
                 WriteAll(fd, buffer.get(), m * kRecordLength, p.collectionName);
+                progress.Update((kReadShare + kOrderShare) * count + kWriteShare * (place + m));
             }
             // A partial record at the end stays at the end, as it was.
             const auto tail = static_cast<std::size_t>(p.machine.files.FileLength(kCollectionFile) -
@@ -132,10 +158,17 @@ void SortCollection(Program& p, int sortKey) {
 
     p.workRecord = DecodeRecord(all[order[count - 2]]);
     p.swapRecord = DecodeRecord(all[order[count - 1]]);
+    return progress.shown();
 }
 
 void SortRecords(Program& p, int sortKey) {
-    SortCollection(p, sortKey);
+    try {
+        // The message takes the place of a progress box, which is larger.
+        if (SortCollection(p, sortKey)) ShowKeyHints(p);
+    } catch (const OperationCancelled&) {
+        ShowCancelled(p, "Sort Cancelled", "Nothing was changed.");
+        return;
+    }
     DrawBox(p, 9, 26, 13, 54, 1);
     PrintAt(p, 10, 34, "Records Sorted");
     PrintAt(p, 12, 28, "Press any key to continue");

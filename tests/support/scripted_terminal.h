@@ -3,6 +3,7 @@
 // while the program waits for the user ends the run with ScriptExhausted, so no test can hang;
 // or, with endSignal set, as that terminating signal ends it on the real terminal.
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,7 +38,10 @@ class ScriptedTerminal : public Terminal {
     ScriptedTerminal& Wait(double seconds);
     bool Empty() const { return steps_.empty(); }
 
-    void Present(const Screen&) override { ++presents; }
+    void Present(const Screen& screen) override {
+        ++presents;
+        if (onPresent) onPresent(screen);
+    }
     std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
     bool ScreenCovered() override { return covered_; }
     bool MouseAvailable() override { return mouseAvailable; }
@@ -47,6 +51,9 @@ class ScriptedTerminal : public Terminal {
     void Restore() override { ++restores; }
 
     bool mouseAvailable = false;
+    // Called with the screen at every Present, for a test that watches what a long operation
+    // shows while it works.
+    std::function<void(const Screen&)> onPresent;
     // A signal (SIGTERM, SIGHUP) that arrives once the script has run dry and the program waits
     // for the user: the terminal is restored and ProgramEnded{128 + signal} thrown, as the real
     // terminal's handler leaves a note and the next wait acts on it. 0 for none.

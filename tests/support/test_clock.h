@@ -30,11 +30,19 @@ class TestClock : public Clock {
         return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
     }
-    double Seconds() override { return monotonic_; }
+    // Time that passes with the work itself: every read of Seconds() moves the clock on by
+    // that much, as a long operation that reads it now and then would find.
+    void TickEveryRead(double seconds) { tick_ = seconds; }
+    double Seconds() override {
+        const double now = monotonic_;
+        if (tick_ > 0) Advance(tick_);
+        return now;
+    }
 
   private:
     double epoch_ = 0;
     double monotonic_ = 1000;
+    double tick_ = 0;
 };
 
 }  // namespace tally::test

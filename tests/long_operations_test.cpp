@@ -1,0 +1,198 @@
+// Operations that last: the box that shows how far they have got, Esc that stops them with the
+// collection exactly as it was, and keys typed meanwhile that do not act afterwards. The clock
+// moves on with every read, as it would while a large collection is worked through.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/console.h"
+#include "kit/progress.h"
+#include "machine/numbers_and_text.h"
+#include "ops/delete_records.h"
+#include "ops/print_records.h"
+#include "ops/sort_records.h"
+#include "support/case_names.h"
+#include "support/fixtures.h"
+#include "support/harness.h"
+
+namespace tally::test {
+namespace {
+
+using test::PrintTo;  // cases print as their names
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 2000;
+
+// Names in an order that a sort by name changes throughout.
+std::vector<CollectionRecord> Shuffled() {
+    std::vector<CollectionRecord> records;
+    for (int i = 0; i < kRecords; ++i) {
+        const int n = (i * 7919) % kRecords;
+        records.push_back(MakeRecord("Title " + std::to_string(100000 + n), n, 0.25f * n));
+    }
+    return records;
+}
+
+// The box's rows as the screen showed them the first time the title was on it.
+struct Seen {
+    std::vector<std::string> rows;  // rows 9 to 15
+};
+
+class LongOperation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteCollection("C", Shuffled());
+        h.p.collectionName = "C";
+        h.machine.files.OpenRandom("C", 1, kRecordLength);
+        before = ReadBytes("C");
+    }
+    // From now on every clock read is 0.3 s later than the one before.
+    void Lasting() { h.clock.TickEveryRead(0.3); }
+    // Remembers the screen the first time it shows `title` on the box's title row.
+    void Watch(const std::string& title) {
+        h.terminal.onPresent = [this, title](const Screen& screen) {
+            if (!seen.rows.empty() || screen.RowText(10).find(title) == std::string::npos) return;
+            for (int row = 9; row <= 15; ++row) seen.rows.push_back(screen.RowText(row));
+        };
+    }
+    Harness h;
+    std::vector<std::uint8_t> before;
+    Seen seen;
+};
+
+TEST(ProgressBox, ShortWorkDrawsNothingAndLeavesTheKeysTypedAhead) {
+    Harness h;
+    const std::string screenBefore = h.Row(12);
+    h.script().Key("x");
+    Progress progress(h.p, "Working", 100);
+    for (int done = 0; done <= 100; ++done) progress.Update(static_cast<std::uint64_t>(done));
+    EXPECT_FALSE(progress.shown());
+    EXPECT_EQ(h.Row(12), screenBefore);
+    EXPECT_EQ(h.terminal.presents, 0);
+    EXPECT_EQ(WaitKeyChar(h.p), "x");  // still there for what comes next
+}
+
+TEST(ProgressBox, AfterHalfASecondShowsTheTitleTheBarAndTheShareDone) {
+    Harness h;
+    h.clock.TickEveryRead(0.2);
+    Progress progress(h.p, "Working", 200);  // the clock read at 0 s
+    progress.Update(10);                     // 0.2 s: not yet
+    progress.Update(20);                     // 0.4 s: not yet
+    EXPECT_FALSE(progress.shown());
+    progress.Update(100);  // 0.6 s
+    ASSERT_TRUE(progress.shown());
+    EXPECT_EQ(h.Cells(9, 25, 55), "╔" + Times(29, "═") + "╗");
+    EXPECT_EQ(Trim(h.Cells(10, 26, 54)), "Working");
+    EXPECT_EQ(h.Cells(12, 28, 52), Times(10, "█") + Times(10, "░") + "  50%");
+    EXPECT_EQ(Trim(h.Cells(13, 26, 54)), "Press ESC to stop");
+    EXPECT_EQ(h.Cells(14, 25, 55), "╚" + Times(29, "═") + "╝");
+    EXPECT_GT(h.terminal.presents, 0);  // on the terminal, not only in the model
+    progress.Update(200);
+    EXPECT_EQ(h.Cells(12, 28, 52), Times(20, "█") + " 100%");
+}
+
+TEST(ProgressBox, EscThrowsAndOtherKeysAreDropped) {
+    Harness h;
+    h.clock.TickEveryRead(1);
+    h.script().Type("ab");
+    Progress progress(h.p, "Working", 10);
+    progress.Update(1);
+    ASSERT_TRUE(progress.shown());
+    h.script().Key(keys::kEsc);
+    EXPECT_THROW(progress.Update(2), OperationCancelled);
+    h.script().Type("c");
+    EXPECT_EQ(WaitKeyChar(h.p), "c");  // a and b went with the work
+}
+
+struct CancelCase {
+    const char* name;
+    const char* working;    // the title while it works
+    const char* cancelled;  // the title once Esc stopped it
+    const char* note;
+    std::function<void(ScriptedTerminal&)> start;  // the keys that start it
+    std::function<void(Program&)> run;
+};
+
+const CancelCase kCancelCases[] = {
+    {"Sort", "Sorting Records", "Sort Cancelled", "Nothing was changed.", [](ScriptedTerminal&) {},
+     [](Program& p) { SortRecords(p, 1); }},
+    {"Delete", "Deleting Record", "Delete Cancelled", "Nothing was changed.",
+     [](ScriptedTerminal& s) { s.Key(keys::kEnter).Type("5").Key(keys::kEnter); },
+     [](Program& p) { DeleteRecords(p); }},
+    {"Print", "Printing Records", "Printing Cancelled", "The listing was stopped.",
+     [](ScriptedTerminal& s) { s.Key(keys::kEnter).Key("x"); },
+     [](Program& p) { PrintRecords(p); }},
+};
+
+class CancelledOperation : public LongOperation,
+                           public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledOperation, EscLeavesTheCollectionExactlyAsItWasAndSaysSo) {
+    const CancelCase& c = GetParam();
+    c.start(h.script());
+    h.script().Key(keys::kEsc);
+    Watch(c.working);
+    Lasting();
+    EXPECT_TRUE(h.RunUntilDry([&] { c.run(h.p); }));  // waits on the message
+    ASSERT_FALSE(seen.rows.empty()) << "the progress box never showed";
+    EXPECT_NE(seen.rows[3].find("%"), std::string::npos);
+    EXPECT_NE(seen.rows[4].find("Press ESC to stop"), std::string::npos);
+    EXPECT_EQ(Trim(h.Cells(10, 26, 54)), c.cancelled);
+    EXPECT_EQ(Trim(h.Cells(12, 26, 54)), c.note);
+    EXPECT_EQ(Trim(h.Cells(13, 26, 54)), "Press any key to continue");
+    EXPECT_EQ(ReadBytes("C"), before);
+    // No backup and no new file left beside it (the printer's file is its own).
+    std::vector<std::string> names = Names();
+    std::erase(names, "printer.out");
+    EXPECT_EQ(names, (std::vector<std::string>{"C"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, CancelledOperation, ::testing::ValuesIn(kCancelCases),
+                         ByCaseName());
+
+TEST_F(LongOperation, SortShowsItsProgressAndDropsTheKeysTypedMeanwhile) {
+    // Three Esc would have closed "Records Sorted", left the Sort menu and opened the quit
+    // question; here the keys typed while it works go with the work.
+    Watch("Sorting Records");
+    Lasting();
+    h.script().Type("abc");
+    EXPECT_TRUE(h.RunUntilDry([&] { SortRecords(h.p, 1); }));  // waits on "Records Sorted"
+    ASSERT_FALSE(seen.rows.empty());
+    EXPECT_NE(seen.rows[3].find("%"), std::string::npos);
+    EXPECT_EQ(h.Cells(10, 34, 47), "Records Sorted");
+    EXPECT_EQ(h.Cells(9, 25, 25), "▒");  // the larger progress box is gone
+    const std::vector<CollectionRecord> sorted = ReadCollection("C");
+    ASSERT_EQ(sorted.size(), static_cast<std::size_t>(kRecords));
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_LE(FieldText(sorted[i - 1], 1), FieldText(sorted[i], 1)) << "place " << i;
+}
+
+TEST_F(LongOperation, DeleteThatLastsStillDeletesTheRecordTyped) {
+    Watch("Deleting Record");
+    Lasting();
+    h.script().Key(keys::kEnter).Type("5").Key(keys::kEnter);
+    EXPECT_TRUE(h.RunUntilDry([&] { DeleteRecords(h.p); }));
+    EXPECT_FALSE(seen.rows.empty());
+    EXPECT_EQ(Trim(h.Cells(6, 7, 30)), "Record #5 Deleted");
+    std::vector<std::uint8_t> expected = before;
+    expected.erase(expected.begin() + 4 * kRecordLength, expected.begin() + 5 * kRecordLength);
+    EXPECT_EQ(ReadBytes("C"), expected);
+}
+
+TEST_F(LongOperation, PrintThatLastsSendsTheWholeListing) {
+    Watch("Printing Records");
+    Lasting();
+    h.script().Key(keys::kEnter).Key("x");
+    h.RunUntilDry([&] { PrintRecords(h.p); });
+    EXPECT_FALSE(seen.rows.empty());
+    const std::vector<std::uint8_t> listing = ReadBytes(h.dir.path() / "printer.out");
+    const std::string text(listing.begin(), listing.end());
+    EXPECT_NE(text.find("Record #" + IntegerText(kRecords)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tally::test
