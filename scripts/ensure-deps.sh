@@ -10,7 +10,7 @@
 set -eu
 
 # What the program links with or is built by; a library the program starts to use goes here.
-program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-dev libcsv-dev"
+program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-dev libcsv-dev libexpat1-dev"
 # What only the tests, the benchmarks, the end-to-end runs and the format check use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
 clang-format strace git"

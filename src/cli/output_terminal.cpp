@@ -1,0 +1,23 @@
+#include "cli/output_terminal.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+
+namespace tally {
+
+OutputTerminal DescribeOutput(const std::ostream& out) {
+    OutputTerminal terminal;
+    if (&out != &std::cout || !isatty(STDOUT_FILENO)) return terminal;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        terminal.columns = size.ws_col;
+    const char* codeset = nl_langinfo(CODESET);
+    terminal.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    return terminal;
+}
+
+}  // namespace tally

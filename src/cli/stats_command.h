@@ -1,0 +1,27 @@
+#pragma once
+// tallybook stats COLLECTION [--by FIELD] [--format table|csv|tsv|json]
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/exchange_format.h"
+#include "cli/output_terminal.h"
+#include "ops/collection_stats.h"
+
+namespace tally {
+
+struct StatsOptions {
+    std::string collection;
+    std::optional<StatsGrouping> by;
+    std::optional<ExchangeFormat> format;  // none: the table with bars
+    OutputTerminal terminal;               // what the table fits
+};
+
+// The exit status: 0, or 1 when the collection cannot be read or the output written.
+int RunStats(const StatsOptions& options, std::ostream& out, std::ostream& err);
+
+// The table: the summary line, then per group its count and value, each with a bar.
+std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping> by,
+                       const OutputTerminal& terminal);
+
+}  // namespace tally

@@ -1,0 +1,19 @@
+#pragma once
+// The naming convention of many reference lists:
+//   Title version (demo) (Date)(Publisher)(System)(...)[flags]
+// for example "Secret of Monkey Island, The v1.1 (1990)(Lucasfilm Games)(Disk 1 of 4)[!]".
+#include <string>
+#include <string_view>
+
+namespace tally {
+
+struct EntryName {
+    std::string title;      // without version, groups and flags: "Secret of Monkey Island, The"
+    std::string year;       // the date's year, "1990" or "199x"; empty when the name has none
+    std::string publisher;  // the group after the date; empty when unknown ("(-)") or absent
+};
+
+// Splits a name in the convention; a name outside it comes back whole as the title.
+EntryName SplitEntryName(std::string_view name);
+
+}  // namespace tally
