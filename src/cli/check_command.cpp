@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cli/collection_reader.h"
 #include "cli/exchange_values.h"
 #include "machine/numbers_and_text.h"
+#include "storage/collection_reader.h"
 
 namespace tally {
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <fstream>
 
-#include "cli/collection_reader.h"
 #include "cli/exchange_writer.h"
 #include "machine/files.h"
+#include "storage/collection_reader.h"
 
 namespace tally {
 

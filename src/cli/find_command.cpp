@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "cli/collection_reader.h"
 #include "cli/exchange_values.h"
 #include "cli/exchange_writer.h"
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
 #include "search/case_fold.h"
+#include "storage/collection_reader.h"
 
 namespace tally {
 

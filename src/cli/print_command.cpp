@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "cli/collection_reader.h"
 #include "machine/clock.h"
 #include "machine/files.h"
 #include "machine/machine.h"
@@ -16,6 +15,7 @@
 #include "ops/print_records.h"
 #include "ops/program.h"
 #include "storage/collection_file.h"
+#include "storage/collection_reader.h"
 
 namespace tally {
 

@@ -1,22 +1,25 @@
 #pragma once
-// Reads a collection file from start to end without changing it, a block of records at a time:
-// the record count is taken once, at the open, so a reader sees the whole collection as it was
-// then (a replace puts a new file in place and leaves the open one whole).
+// Reads a collection file from start to end without changing it, a block of records at a time,
+// through the same file table as every other read of a collection (so one open, one check of
+// what the name leads to, one set of messages and one zero fill). The record count is taken
+// once, at the start, so a reader sees the whole collection as it was then (a replace puts a new
+// file in place and leaves the open one whole).
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "machine/files.h"
 #include "storage/record.h"
 
 namespace tally {
 
 class CollectionReader {
   public:
+    // The collection at the path, opened for reading only in a file table of the reader's own.
     // Throws ServiceError ("File not found: NAME", ...) when it cannot be read.
     explicit CollectionReader(const std::string& path);
     CollectionReader(const CollectionReader&) = delete;
     CollectionReader& operator=(const CollectionReader&) = delete;
-    ~CollectionReader();
 
     std::int64_t count() const { return count_; }
     // Bytes after the last whole record.
@@ -27,8 +30,7 @@ class CollectionReader {
     std::int64_t recordNo() const { return next_ - 1; }
 
   private:
-    std::string path_;
-    int fd_ = -1;
+    FileTable files_;
     std::int64_t count_ = 0;
     std::int64_t partial_ = 0;
     std::int64_t next_ = 1;

@@ -1,0 +1,46 @@
+#include "storage/collection_reader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tally {
+
+namespace {
+// A block is read in one transfer past the table's read window, so a reader holds one block.
+constexpr std::int64_t kBlockRecords = 1024;
+constexpr int kReaderFile = 1;
+}  // namespace
+
+CollectionReader::CollectionReader(const std::string& path) {
+    files_.OpenReadOnly(path, kReaderFile, kRecordLength);
+    const std::int64_t length = files_.FileLength(kReaderFile);
+    count_ = length / kRecordLength;
+    partial_ = length % kRecordLength;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool CollectionReader::Next(RecordBytes& bytes) {
+    if (next_ > count_) return false;
+    if (next_ >= blockFirst_ + blockCount_) {
+        blockFirst_ = next_;
+        blockCount_ = std::min(kBlockRecords, count_ - next_ + 1);
+        block_.resize(static_cast<std::size_t>(blockCount_) * kRecordLength);
+        // Shortened since the start: what is gone reads as zeros, as the file table gives it.
+        files_.GetRecords(kReaderFile, blockFirst_, blockCount_, block_.data());
+    }
+    std::memcpy(bytes.data(),
+                block_.data() + static_cast<std::size_t>(next_ - blockFirst_) * kRecordLength,
+                kRecordLength);
+    ++next_;
+    return true;
+}
+
+}  // namespace tally
