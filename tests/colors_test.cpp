@@ -4,7 +4,9 @@
 #include "app/change_colors.h"
 #include "app/start_up.h"
 #include "kit/console.h"
+#include "machine/numbers_and_text.h"
 #include "storage/color_file.h"
+#include "storage/color_schemes.h"
 #include "support/harness.h"
 
 namespace tally::test {
@@ -52,6 +54,29 @@ TEST(ChangeColors, EachChoiceIsSavedAndShownAtOnce) {
     EXPECT_EQ(h.At(2, 20).bg, 1);
     EXPECT_EQ(h.At(12, 31).bg, 5);  // and the menu came back with its first item highlighted
     EXPECT_EQ(h.Cells(10, 30, 50), "║   Change Colors   ║");
+}
+
+// The menu is read from the scheme rows: each row is an item, in order, and choosing it saves its
+// colours; the way out follows the last row.
+TEST(ChangeColors, OffersEverySchemeRowInItsOrder) {
+    for (std::size_t i = 0; i < kColorSchemes.size(); ++i) {
+        const SchemeRow& row = kColorSchemes[i];
+        Harness h;
+        h.p.colors = LoadColors(h.p);
+        for (std::size_t down = 0; down < i; ++down) h.script().Key(keys::kDown);
+        h.script().Key(keys::kEnter);
+        h.RunUntilDry([&] { ChangeColors(h.p); });
+        const auto bytes = EncodeColors(row.colors);
+        EXPECT_EQ(ReadBytes("tally24.cfg"), Bytes(bytes.begin(), bytes.end())) << row.name;
+        EXPECT_EQ(h.Cells(12 + static_cast<int>(i), 31, 49), PadTo(std::string(" ") + row.name, 19))
+            << row.name;
+    }
+    Harness h;
+    h.p.colors = LoadColors(h.p);
+    for (std::size_t down = 0; down < kColorSchemes.size(); ++down) h.script().Key(keys::kDown);
+    h.script().Key(keys::kEnter);
+    EXPECT_FALSE(h.RunUntilDry([&] { ChangeColors(h.p); }));
+    EXPECT_EQ(h.p.colors, kDefaultScheme);
 }
 
 TEST(ChangeColors, ExitLeavesTheSchemeAndClosesTheFile) {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/change_colors.h"
+#include "app/main_menu.h"
 #include "kit/console.h"
+#include "ops/delete_records.h"
+#include "ops/search_records.h"
+#include "ops/sort_records.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
@@ -14,7 +19,7 @@ namespace {
 struct MenuFixture : ::testing::Test {
     Harness h;
     MenuItems items{" One", " Two", " A much longer item than fits"};
-    std::string result;
+    int result = 0;
     bool Run() {
         return h.RunUntilDry([&] { result = RunMenu(h.p, items, 12, 31, 14, 49); });
     }
@@ -27,10 +32,11 @@ struct MenuFixture : ::testing::Test {
     }
 };
 
-TEST_F(MenuFixture, ItemsAreFittedToTheWidthAndReturnedAsStored) {
+TEST_F(MenuFixture, ItemsAreFittedToTheWidthAndChosenByNumber) {
     h.script().Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, " A much longer item");
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(items[2], " A much longer item");
     EXPECT_EQ(items[0], " One" + std::string(15, ' '));
     EXPECT_EQ(h.Cells(13, 31, 49), " Two" + std::string(15, ' '));
 }
@@ -67,10 +73,10 @@ TEST_F(MenuFixture, EscCancelsF1AsksForHelpOtherKeysAreIgnored) {
         .Key(keys::kBackspace)
         .Key(keys::kEsc);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, "");
+    EXPECT_EQ(result, kMenuCancelled);
     h.script().Key(keys::kDown).Key(keys::kF1);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, "(F1)");
+    EXPECT_EQ(result, kMenuF1);
     EXPECT_EQ(HighlightedRow(), 13);
 }
 
@@ -84,7 +90,7 @@ TEST_F(MenuFixture, ReturnsInTheNormalColoursWithTheCursorHidden) {
 TEST_F(MenuFixture, WithoutAMouseTheDriverIsNeverCalled) {
     h.script().Click(13, 35).Key(keys::kEnter);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, items[0]);
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(h.mouseDriver.calls(), 0);
 }
 
@@ -92,7 +98,7 @@ TEST_F(MenuFixture, LeftClickChoosesTheItemUnderThePointer) {
     h.WithMouse();
     h.script().Key(keys::kDown).Key(keys::kDown).Click(12, 40);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, items[0]);  // the pointer's row, not the highlighted item
+    EXPECT_EQ(result, 1);  // the pointer's row, not the highlighted item
 }
 
 TEST_F(MenuFixture, MotionMovesTheHighlightVerticallyOnly) {
@@ -121,7 +127,7 @@ TEST_F(MenuFixture, MotionOutsideTheMenuMovesToTheNearestRowAClickThereChoosesNo
     EXPECT_EQ(HighlightedRow(), 14);
     h.script().Click(14, 49);  // the last column of the last item
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, items[2].substr(0, 19));
+    EXPECT_EQ(result, 3);
 }
 
 TEST_F(MenuFixture, AClickJustOffTheItemRowsChoosesNothing) {
@@ -136,7 +142,7 @@ TEST_F(MenuFixture, RightClickCancels) {
     h.WithMouse();
     h.script().Click(13, 35, 1);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, "");
+    EXPECT_EQ(result, kMenuCancelled);
 }
 
 TEST_F(MenuFixture, ClicksMadeBeforeTheMenuOpenedAreDiscarded) {
@@ -146,7 +152,7 @@ TEST_F(MenuFixture, ClicksMadeBeforeTheMenuOpenedAreDiscarded) {
     h.mouseDriver.Feed({34, 12, MouseReport::Kind::Release, 0});
     h.script().Key(keys::kDown).Key(keys::kEnter);
     EXPECT_FALSE(Run());
-    EXPECT_EQ(result, items[1]);
+    EXPECT_EQ(result, 2);
 }
 
 // Every menu of the program, reached from the keyboard, then clicked everywhere but on its items:
@@ -155,37 +161,30 @@ TEST(MenuClicks, AClickOutsideAnyMenuChoosesNothing) {
     const struct {
         const char* title;
         std::vector<std::string> keys;  // from the main menu
-        int top, left, bottom, right;   // the menu's region
+        MenuRegion region;              // where the menu's items are
     } menus[] = {
-        {"Main Menu", {}, 11, 30, 15, 48},
-        {"Edit Collection", {keys::kEnter, "C", keys::kEnter}, 12, 31, 15, 49},
+        {"Main Menu", {}, RegionOf(kMainMenu)},
+        {"Edit Collection", {keys::kEnter, "C", keys::kEnter}, RegionOf(kEditMenu)},
         {"Search Collection",
          {keys::kDown, keys::kDown, keys::kEnter, "C", keys::kEnter},
-         12,
-         31,
-         14,
-         49},
-        {"Sort Records by", {keys::kDown, keys::kEnter, "C", keys::kEnter}, 8, 30, 18, 49},
+         RegionOf(kSearchMenu)},
+        {"Sort Records by",
+         {keys::kDown, keys::kEnter, "C", keys::kEnter},
+         RegionOf(SortFieldMenu())},
         {"Delete Records",
          {keys::kEnter, "C", keys::kEnter, keys::kDown, keys::kDown, keys::kEnter},
-         12,
-         31,
-         14,
-         49},
-        {"Other", {keys::kDown, keys::kDown, keys::kDown, keys::kEnter}, 12, 31, 15, 49},
+         RegionOf(kDeleteMenu)},
+        {"Other", {keys::kDown, keys::kDown, keys::kDown, keys::kEnter}, RegionOf(kOtherMenu)},
         {"Change Colors",
          {keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kDown, keys::kEnter},
-         12,
-         31,
-         16,
-         49},
-        {"Quit Program?", {keys::kEsc}, 12, 31, 13, 49},
+         RegionOf(ColorMenu())},
+        {"Quit Program?", {keys::kEsc}, RegionOf(kQuitMenu)},
     };
-    for (const auto& m : menus) {
+    for (const auto& [title, path, m] : menus) {
         Harness h;
         WriteCollection("C", {MakeRecord("ONE"), MakeRecord("TWO")});
         h.WithMouse();
-        h.script().Key("x").Keys(m.keys);
+        h.script().Key("x").Keys(path);
         const std::pair<int, int> outside[] = {
             {1, 1},
             {25, 80},
@@ -196,11 +195,11 @@ TEST(MenuClicks, AClickOutsideAnyMenuChoosesNothing) {
             {m.bottom + 2, m.left + 2},  // the shadow
         };
         for (const auto& [row, column] : outside) h.script().Click(row, column);
-        EXPECT_EQ(h.RunProgram(), -1) << m.title;
-        EXPECT_NE(h.Row(m.top - 2).find(m.title), std::string::npos) << m.title;
+        EXPECT_EQ(h.RunProgram(), -1) << title;
+        EXPECT_NE(h.Row(m.top - 2).find(title), std::string::npos) << title;
         // The clicks moved the highlight, as motion does, to the row nearest the last one.
-        EXPECT_EQ(h.At(m.bottom, m.left).bg, h.p.colors.highlightBg) << m.title;
-        EXPECT_EQ(h.At(m.bottom - 1, m.left).bg, h.p.colors.normalBg) << m.title;
+        EXPECT_EQ(h.At(m.bottom, m.left).bg, h.p.colors.highlightBg) << title;
+        EXPECT_EQ(h.At(m.bottom - 1, m.left).bg, h.p.colors.normalBg) << title;
     }
 }
 

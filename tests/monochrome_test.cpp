@@ -6,28 +6,18 @@
 
 #include "kit/console.h"
 #include "storage/color_file.h"
+#include "storage/color_schemes.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
-
-struct Scheme {
-    const char* name;
-    ColorScheme colors;
-};
-constexpr Scheme kSchemes[] = {
-    {"Monochrome", {7, 0, 0, 7}},
-    {"White over Blue", {15, 1, 0, 3}},
-    {"Yellow over Blue", {14, 1, 15, 5}},
-    {"White over Black", {15, 0, 15, 1}},
-};
 
 MonochromeLook Look(const Harness& h, int row, int column) {
     return LookWithoutColors(h.At(row, column), h.machine.screen.colorRoles());
 }
 
 TEST(Monochrome, EverySchemeShowsTheHighlightAndTheNameFieldApartFromNormalText) {
-    for (const Scheme& s : kSchemes) {
+    for (const SchemeRow& s : kColorSchemes) {
         Harness h;
         const auto bytes = EncodeColors(s.colors);
         WriteBytes("tally24.cfg", {bytes.begin(), bytes.end()});

@@ -2,31 +2,28 @@
 
 #include "app/main_screen.h"
 #include "kit/box.h"
-#include "kit/console.h"
-#include "storage/collection_file.h"
 #include "storage/color_file.h"
 
 namespace tally {
 
-namespace {
-constexpr ColorScheme kSchemes[4] = {
-    {7, 0, 0, 7},    // Monochrome
-    {15, 1, 0, 3},   // White over Blue
-    {14, 1, 15, 5},  // Yellow over Blue
-    {15, 0, 15, 1},  // White over Black
-};
-}  // namespace
+const Menu<const SchemeRow*>& ColorMenu() {
+    static const Menu<const SchemeRow*> menu = [] {
+        Menu<const SchemeRow*> m{"Change Colors", 9, 30, 50, 34, {}};
+        for (const SchemeRow& row : kColorSchemes)
+            m.items.push_back({std::string(" ") + row.name, &row});
+        m.items.push_back({" Exit to Main Menu ", nullptr});
+        return m;
+    }();
+    return menu;
+}
 
 void ChangeColors(Program& p) {
     for (;;) {
         ShowKeyHints(p);
-        DrawBox(p, 9, 30, 17, 50, 1);
-        PrintAt(p, 10, 34, "Change Colors");
-        const std::string choice = RunMenu(p, p.colorMenuItems, 12, 31, 16, 49);
-        if (IsItem(choice, p.colorMenuItems, ColorItem::ExitToMainMenu) || choice.empty()) break;
-        for (int i = 0; i < 4; ++i) {
-            if (choice == p.colorMenuItems[static_cast<std::size_t>(i)]) p.colors = kSchemes[i];
-        }
+        const MenuAnswer<const SchemeRow*> answer = RunMenu(p, ColorMenu());
+        if (answer.cancelled() || answer.Is(nullptr)) break;
+        // F1 chooses no scheme, and the one in force is written and shown again.
+        if (answer.item > 0) p.colors = answer.choice->colors;
         PutColors(p, p.colors);
         DrawMainScreen(p);
     }

@@ -15,6 +15,42 @@
 
 namespace tally {
 
+const Menu<MainItem> kMainMenu{.title = "Main Menu",
+                               .top = 8,
+                               .left = 29,
+                               .right = 49,
+                               .titleColumn = 35,
+                               .items = {{" Edit Collection", MainItem::EditCollection},
+                                         {" Sort Collection", MainItem::SortCollection},
+                                         {" Search Collection ", MainItem::SearchCollection},
+                                         {" Other", MainItem::Other},
+                                         {" Quit", MainItem::Quit}}};
+const Menu<EditItem> kEditMenu{.title = "Edit Collection",
+                               .top = 9,
+                               .left = 30,
+                               .right = 50,
+                               .titleColumn = 33,
+                               .items = {{" Enter Record", EditItem::EnterRecord},
+                                         {" View Records", EditItem::ViewRecords},
+                                         {" Delete Records", EditItem::DeleteRecords},
+                                         {" Exit to Main Menu ", EditItem::ExitToMainMenu}}};
+const Menu<OtherItem> kOtherMenu{.title = "Other",
+                                 .top = 9,
+                                 .left = 30,
+                                 .right = 50,
+                                 .titleColumn = 37,
+                                 .items = {{" Print Records", OtherItem::PrintRecords},
+                                           {" Change Colors", OtherItem::ChangeColors},
+                                           {" Shell to DOS", OtherItem::ShellToDos},
+                                           {" Exit to Main Menu ", OtherItem::ExitToMainMenu}}};
+const Menu<QuitItem> kQuitMenu{.title = "Quit Program?",
+                               .top = 9,
+                               .left = 30,
+                               .right = 50,
+                               .titleColumn = 34,
+                               .items = {{" Exit to DOS", QuitItem::ExitToDos},
+                                         {" Return to Program", QuitItem::ReturnToProgram}}};
+
 namespace {
 
 // Asks for a collection and runs the menu in it; the collection is closed again on the way back,
@@ -30,19 +66,16 @@ void InCollection(Program& p, void (*menu)(Program&)) {
 void MainMenu(Program& p) {
     for (;;) {
         ShowKeyHints(p);
-        DrawBox(p, 8, 29, 16, 49, 1);
-        PrintAt(p, 9, 35, "Main Menu");
-        const std::string choice = RunMenu(p, p.mainMenuItems, 11, 30, 15, 48);
-        const MenuItems& items = p.mainMenuItems;
-        if (IsItem(choice, items, MainItem::EditCollection)) {
+        const MenuAnswer<MainItem> answer = RunMenu(p, kMainMenu);
+        if (answer.Is(MainItem::EditCollection)) {
             InCollection(p, EditCollectionMenu);
-        } else if (IsItem(choice, items, MainItem::SortCollection)) {
+        } else if (answer.Is(MainItem::SortCollection)) {
             InCollection(p, SortMenu);
-        } else if (IsItem(choice, items, MainItem::SearchCollection)) {
+        } else if (answer.Is(MainItem::SearchCollection)) {
             InCollection(p, SearchMenu);
-        } else if (IsItem(choice, items, MainItem::Other)) {
+        } else if (answer.Is(MainItem::Other)) {
             OtherMenu(p);
-        } else if (IsItem(choice, items, MainItem::Quit) || choice.empty()) {
+        } else if (answer.Is(MainItem::Quit) || answer.cancelled()) {
             QuitProgram(p);
         }
     }
@@ -51,17 +84,14 @@ void MainMenu(Program& p) {
 void EditCollectionMenu(Program& p) {
     for (;;) {
         ShowKeyHints(p);
-        DrawBox(p, 9, 30, 16, 50, 1);
-        PrintAt(p, 10, 33, "Edit Collection");
-        const std::string choice = RunMenu(p, p.editMenuItems, 12, 31, 15, 49);
-        const MenuItems& items = p.editMenuItems;
-        if (IsItem(choice, items, EditItem::EnterRecord)) {
+        const MenuAnswer<EditItem> answer = RunMenu(p, kEditMenu);
+        if (answer.Is(EditItem::EnterRecord)) {
             EnterRecords(p);
-        } else if (IsItem(choice, items, EditItem::ViewRecords)) {
+        } else if (answer.Is(EditItem::ViewRecords)) {
             ViewRecords(p, 0, "");
-        } else if (IsItem(choice, items, EditItem::DeleteRecords)) {
+        } else if (answer.Is(EditItem::DeleteRecords)) {
             DeleteRecords(p);
-        } else if (IsItem(choice, items, EditItem::ExitToMainMenu) || choice.empty()) {
+        } else if (answer.Is(EditItem::ExitToMainMenu) || answer.cancelled()) {
             return;
         }
     }
@@ -70,18 +100,15 @@ void EditCollectionMenu(Program& p) {
 void OtherMenu(Program& p) {
     for (;;) {
         ShowKeyHints(p);
-        DrawBox(p, 9, 30, 16, 50, 1);
-        PrintAt(p, 10, 37, "Other");
-        const std::string choice = RunMenu(p, p.otherMenuItems, 12, 31, 15, 49);
-        const MenuItems& items = p.otherMenuItems;
-        if (IsItem(choice, items, OtherItem::PrintRecords)) {
+        const MenuAnswer<OtherItem> answer = RunMenu(p, kOtherMenu);
+        if (answer.Is(OtherItem::PrintRecords)) {
             PrintRecords(p);
             CloseCollection(p);
-        } else if (IsItem(choice, items, OtherItem::ChangeColors)) {
+        } else if (answer.Is(OtherItem::ChangeColors)) {
             ChangeColors(p);
-        } else if (IsItem(choice, items, OtherItem::ShellToDos)) {
+        } else if (answer.Is(OtherItem::ShellToDos)) {
             ShellToDos(p);
-        } else if (IsItem(choice, items, OtherItem::ExitToMainMenu) || choice.empty()) {
+        } else if (answer.Is(OtherItem::ExitToMainMenu) || answer.cancelled()) {
             return;
         }
     }
@@ -90,10 +117,8 @@ void OtherMenu(Program& p) {
 void QuitProgram(Program& p) {
     for (;;) {
         ShowKeyHints(p);
-        DrawBox(p, 9, 30, 14, 50, 1);
-        PrintAt(p, 10, 34, "Quit Program?");
-        const std::string choice = RunMenu(p, p.quitMenuItems, 12, 31, 13, 49);
-        if (IsItem(choice, p.quitMenuItems, QuitItem::ExitToDos)) {
+        const MenuAnswer<QuitItem> answer = RunMenu(p, kQuitMenu);
+        if (answer.Is(QuitItem::ExitToDos)) {
             SetColors(p, 15, 0);
             ClearScreen(p);
             PrintText(p, "Thank you for keeping your collection with Tallybook.", Ending::LineEnd);
@@ -102,7 +127,7 @@ void QuitProgram(Program& p) {
             SetColors(p, 7, 0);
             p.machine.Sleep(1);
             p.machine.EndProgram();
-        } else if (IsItem(choice, p.quitMenuItems, QuitItem::ReturnToProgram) || choice.empty()) {
+        } else if (answer.Is(QuitItem::ReturnToProgram) || answer.cancelled()) {
             return;
         }
     }

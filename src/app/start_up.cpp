@@ -3,7 +3,6 @@
 #include "app/credits.h"
 #include "app/main_menu.h"
 #include "app/main_screen.h"
-#include "app/menu_lists.h"
 #include "storage/color_file.h"
 
 namespace tally {
@@ -12,7 +11,6 @@ void RunTallybook(Program& p) {
     p.machine.StartPeriodicEvent(60, [&p] { RefreshClock(p); });
     MouseReset(p.mouse);
     MouseHide(p.mouse);
-    InitMenuItems(p);
     p.colors = LoadColors(p);
     ShowCredits(p);
     DrawMainScreen(p);

@@ -1,5 +1,6 @@
 #include "kit/menu.h"
 
+#include "kit/box.h"
 #include "kit/console.h"
 #include "machine/numbers_and_text.h"
 
@@ -11,8 +12,8 @@ std::int16_t Units(int cells) {
 }
 }  // namespace
 
-std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right,
-                    int normalFg, int normalBg, int highlightFg, int highlightBg) {
+int RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right, int normalFg,
+            int normalBg, int highlightFg, int highlightBg) {
     const bool mouse = k.mouse.mousePresent != 0;
     if (mouse) {
         MouseSetPosition(k.mouse, Units(top - 1), Units(left - 1));
@@ -24,11 +25,13 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
     const std::size_t width = static_cast<std::size_t>(right - left + 1);
     for (std::string& item : items) item = PadTo(item, width);
     const int count = static_cast<int>(items.size());
-    // An item index that a caller's region does not cover shows nothing and chooses nothing.
+    // An item index that a caller's region does not cover shows nothing and chooses nothing (it
+    // ends the menu as a cancel does).
     auto itemAt = [&](int index) -> const std::string& {
         static const std::string none;
         return index >= 1 && index <= count ? items[static_cast<std::size_t>(index - 1)] : none;
     };
+    auto chosen = [&](int index) { return index >= 1 && index <= count ? index : kMenuCancelled; };
 
     SetColors(k, normalFg, normalBg);
     for (int row = top; row <= bottom; ++row) {
@@ -39,7 +42,7 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
     int current = 1, currentRow = top;
     int previous = 1, previousRow = top;
     bool redraw = true;
-    std::string result;
+    int result = kMenuCancelled;
     for (;;) {
         if (redraw) {
             SetColors(k, normalFg, normalBg);
@@ -55,7 +58,7 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
         if (mouse) {
             MouseReleaseInfo(k.mouse, 1);
             if (k.mouse.mouseReleases > 0) {
-                result = "";
+                result = kMenuCancelled;
                 break;
             }
             MouseReleaseInfo(k.mouse, 0);
@@ -68,7 +71,7 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
             const bool onItems = releaseY >= Units(top - 1) && releaseY < Units(bottom) &&
                                  releaseX >= Units(left - 1) && releaseX < Units(right);
             if (leftReleases > 0 && onItems) {
-                result = itemAt(pointerRow - top + 1);
+                result = chosen(pointerRow - top + 1);
                 break;
             }
             MouseMotion(k.mouse);
@@ -100,13 +103,13 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
             }
             redraw = true;
         } else if (key == keys::kEnter) {
-            result = itemAt(current);
+            result = chosen(current);
             break;
         } else if (key == keys::kEsc) {
-            result = "";
+            result = kMenuCancelled;
             break;
         } else if (key == keys::kF1) {
-            result = "(F1)";
+            result = kMenuF1;
             break;
         }
     }
@@ -114,9 +117,21 @@ std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int
     return result;
 }
 
-std::string RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right) {
+int RunMenu(Kit& k, MenuItems& items, int top, int left, int bottom, int right) {
     return RunMenu(k, items, top, left, bottom, right, k.colors.normalFg, k.colors.normalBg,
                    k.colors.highlightFg, k.colors.highlightBg);
+}
+
+MenuRegion ItemRegion(int top, int left, int right, int itemCount) {
+    return {top + 3, left + 1, top + 2 + itemCount, right - 1};
+}
+
+int RunMenuBox(Kit& k, const std::string& title, int top, int left, int right, int titleColumn,
+               MenuItems& texts) {
+    const MenuRegion r = ItemRegion(top, left, right, static_cast<int>(texts.size()));
+    DrawBox(k, top, left, r.bottom + 1, right, 1);
+    PrintAt(k, top + 1, titleColumn, title);
+    return RunMenu(k, texts, r.top, r.left, r.bottom, r.right);
 }
 
 }  // namespace tally

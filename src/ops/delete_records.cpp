@@ -92,20 +92,26 @@ void DeleteAllRecords(Program& p) {
 
 }  // namespace
 
+const Menu<DeleteItem> kDeleteMenu{.title = "Delete Records",
+                                   .top = 9,
+                                   .left = 30,
+                                   .right = 50,
+                                   .titleColumn = 33,
+                                   .items = {{" Delete Record", DeleteItem::DeleteRecord},
+                                             {" Delete All  ", DeleteItem::DeleteAll},
+                                             {" Exit to Main Menu ", DeleteItem::ExitToMainMenu}}};
+
 void DeleteRecords(Program& p) {
     std::string entry;  // kept from one " Delete Record" to the next within this visit
     for (;;) {
         const std::int64_t count = StartRecordScreen(p);
         if (count == 0) return;
-        DrawBox(p, 9, 30, 15, 50, 1);
-        PrintAt(p, 10, 33, "Delete Records");
-        const std::string choice = RunMenu(p, p.deleteMenuItems, 12, 31, 14, 49);
-        const MenuItems& items = p.deleteMenuItems;
-        if (IsItem(choice, items, DeleteItem::DeleteRecord)) {
+        const MenuAnswer<DeleteItem> answer = RunMenu(p, kDeleteMenu);
+        if (answer.Is(DeleteItem::DeleteRecord)) {
             if (!DeleteOneRecord(p, count, entry)) return;
-        } else if (IsItem(choice, items, DeleteItem::DeleteAll)) {
+        } else if (answer.Is(DeleteItem::DeleteAll)) {
             DeleteAllRecords(p);
-        } else if (IsItem(choice, items, DeleteItem::ExitToMainMenu) || choice.empty()) {
+        } else if (answer.Is(DeleteItem::ExitToMainMenu) || answer.cancelled()) {
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "kit/field_editor.h"
 #include "machine/numbers_and_text.h"
 #include "ops/change_record.h"
+#include "ops/field_menu.h"
 #include "ops/record_screen.h"
 #include "ops/record_window.h"
 #include "ops/view_records.h"
@@ -67,18 +68,29 @@ constexpr std::array<SearchPrompt, 10> kSearchPrompts = {{
 
 }  // namespace
 
+const Menu<SearchItem> kSearchMenu{.title = "Search Collection",
+                                   .top = 9,
+                                   .left = 30,
+                                   .right = 50,
+                                   .titleColumn = 32,
+                                   .items = {{" Find Record", SearchItem::FindRecord},
+                                             {" Change Record", SearchItem::ChangeRecord},
+                                             {" Exit to Main Menu ", SearchItem::ExitToMainMenu}}};
+
+const Menu<int>& SearchFieldMenu() {
+    static const Menu<int> menu = FieldMenu("Search Records by", 31);
+    return menu;
+}
+
 void SearchMenu(Program& p) {
     for (;;) {
         ShowKeyHints(p);
-        DrawBox(p, 9, 30, 15, 50, 1);
-        PrintAt(p, 10, 32, "Search Collection");
-        const std::string choice = RunMenu(p, p.searchMenuItems, 12, 31, 14, 49);
-        const MenuItems& items = p.searchMenuItems;
-        if (IsItem(choice, items, SearchItem::FindRecord)) {
+        const MenuAnswer<SearchItem> answer = RunMenu(p, kSearchMenu);
+        if (answer.Is(SearchItem::FindRecord)) {
             SearchRecords(p);
-        } else if (IsItem(choice, items, SearchItem::ChangeRecord)) {
+        } else if (answer.Is(SearchItem::ChangeRecord)) {
             ChangeRecord(p);
-        } else if (IsItem(choice, items, SearchItem::ExitToMainMenu) || choice.empty()) {
+        } else if (answer.Is(SearchItem::ExitToMainMenu) || answer.cancelled()) {
             return;
         }
     }
@@ -88,17 +100,12 @@ void SearchRecords(Program& p) {
     for (;;) {
         const std::int64_t count = StartRecordScreen(p);
         if (count == 0) return;
-        DrawBox(p, 5, 29, 19, 50, 1);
-        PrintAt(p, 6, 31, "Search Records by");
-        const std::string choice = RunMenu(p, p.fieldMenuItems, 8, 30, 18, 49);
+        const MenuAnswer<int> answer = RunMenu(p, SearchFieldMenu());
         std::string searchText;
         ShowKeyHints(p);  // takes the field menu off the screen
 
-        int searchField = 0;
-        for (int item = 1; item <= static_cast<int>(kSearchPrompts.size()); ++item) {
-            if (IsItem(choice, p.fieldMenuItems, item)) searchField = item;
-        }
-        if (searchField != 0) {
+        const int searchField = answer.item > 0 ? answer.choice : kLeaveFieldMenu;
+        if (searchField != kLeaveFieldMenu) {
             const SearchPrompt& prompt = kSearchPrompts[static_cast<std::size_t>(searchField - 1)];
             PrintAt(p, 5, 3, prompt.prompt);
             const int column = 3 + static_cast<int>(std::strlen(prompt.prompt));
@@ -106,7 +113,7 @@ void SearchRecords(Program& p) {
             if (p.lastKey == keys::kEsc) return;
             // Enter, Up and Down all search, with the text exactly as typed.
             ViewRecords(p, searchField, searchText);
-        } else if (IsItem(choice, p.fieldMenuItems, FieldItem::ExitToMainMenu) || choice.empty()) {
+        } else if (answer.Is(kLeaveFieldMenu) || answer.cancelled()) {
             return;
         }
     }

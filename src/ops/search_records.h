@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/menu.h"
 #include "ops/program.h"
 
 namespace tally {
@@ -9,6 +10,11 @@ namespace tally {
 // One pass over the file: firstMatch, lastMatch and totalPrice of the records whose field
 // begins with searchText (see MakeKey); field 0 takes every record.
 void FindMatches(Program& p, int searchField, const std::string& searchText);
+
+enum class SearchItem { FindRecord, ChangeRecord, ExitToMainMenu };
+extern const Menu<SearchItem> kSearchMenu;
+// The field menu under the title "Search Records by".
+const Menu<int>& SearchFieldMenu();
 
 // The Search Collection menu: find records by a field's prefix, or change one by number.
 void SearchMenu(Program& p);

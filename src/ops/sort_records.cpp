@@ -14,6 +14,7 @@
 #include "machine/files.h"
 #include "machine/numbers_and_text.h"
 #include "machine/service_error.h"
+#include "ops/field_menu.h"
 #include "ops/record_screen.h"
 #include "storage/collection_file.h"
 
@@ -175,21 +176,18 @@ void SortRecords(Program& p, int sortKey) {
     WaitKeyChar(p);
 }
 
+const Menu<int>& SortFieldMenu() {
+    static const Menu<int> menu = FieldMenu("Sort Records by", 32);
+    return menu;
+}
+
 void SortMenu(Program& p) {
     for (;;) {
         const std::int64_t count = StartRecordScreen(p);
         if (count == 0) return;
-        DrawBox(p, 5, 29, 19, 50, 1);
-        PrintAt(p, 6, 32, "Sort Records by");
-        const std::string choice = RunMenu(p, p.fieldMenuItems, 8, 30, 18, 49);
-        const MenuItems& items = p.fieldMenuItems;
-        if (IsItem(choice, items, FieldItem::ExitToMainMenu) || choice.empty()) return;
-        for (int sortKey = 1; sortKey <= kFieldCount; ++sortKey) {
-            if (IsItem(choice, items, sortKey)) {
-                SortRecords(p, sortKey);
-                break;
-            }
-        }
+        const MenuAnswer<int> answer = RunMenu(p, SortFieldMenu());
+        if (answer.Is(kLeaveFieldMenu) || answer.cancelled()) return;
+        if (answer.item > 0) SortRecords(p, answer.choice);
     }
 }
 

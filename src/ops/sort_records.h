@@ -5,10 +5,13 @@
 #include <span>
 #include <vector>
 
+#include "kit/menu.h"
 #include "ops/program.h"
 
 namespace tally {
 
+// The field menu under the title "Sort Records by".
+const Menu<int>& SortFieldMenu();
 // The Sort menu: sorts the open collection by the field chosen.
 void SortMenu(Program& p);
 

@@ -8,6 +8,7 @@
 
 #include "machine/service_error.h"
 #include "storage/collection_file.h"
+#include "storage/color_schemes.h"
 
 namespace tally {
 
@@ -44,8 +45,6 @@ void PutColors(Storage& k, const ColorScheme& colors) {
 }
 
 namespace {
-
-constexpr ColorScheme kDefaultScheme{7, 0, 0, 7};
 
 // The default scheme written where there was none yet. At start-up a place that takes no file
 // only means the scheme is not kept; Change Colors says so when it writes.

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "app/menu_lists.h"
 #include "kit/console.h"
 #include "ops/delete_records.h"
 #include "ops/sort_records.h"
@@ -32,7 +31,6 @@ int main(int argc, char** argv) {
     MouseDriver mouseDriver;
     Machine machine(terminal, clock, mouseDriver);
     Program p(machine);
-    InitMenuItems(p);
     try {
         const std::string name(1, 'C');
         p.collectionName.swap(*std::make_unique<std::string>(name));

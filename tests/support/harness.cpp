@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/menu_lists.h"
 #include "app/start_up.h"
 #include "machine/cp437.h"
 #include "machine/service_error.h"
@@ -31,7 +30,6 @@ TempDir::~TempDir() {
 }
 
 Harness::Harness() {
-    InitMenuItems(p);
     machine.printer.SetDestination((dir.path() / "printer.out").string());
 }
 
