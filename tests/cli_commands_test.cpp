@@ -127,6 +127,18 @@ TEST(CheckCommand, ReportsEachFindingAndTheTotals) {
     EXPECT_EQ(RunCli({"check", "NOPE"}).status, 1);
 }
 
+// The totals are summed in double: 83 prices near the largest binary32 add up past its range.
+TEST(CommandTotals, AreSummedBeyondTheRangeOfAPrice) {
+    TempDir dir;
+    std::vector<CollectionRecord> records(83, Rec("Big", "", 1, 3.4e38f));
+    records.push_back(Rec("Small", "", 1, 1e-5f));
+    WriteCollection("BIG", records);
+    EXPECT_EQ(RunCli({"check", "BIG"}).out, "84 records, total price 2.822E+40\n");
+    EXPECT_THAT(RunCli({"find", "BIG", "big"}).out,
+                HasSubstr("83 matches, total price 2.822E+40\n"));
+    EXPECT_THAT(RunCli({"find", "BIG", "small"}).out, HasSubstr("1 match, total price .00001\n"));
+}
+
 TEST(PrintCommand, TheListingInEachCharacterSet) {
     TempDir dir;
     WriteCollection("GAMES", {Rec("Caf\x82", "Acme", 12, 19.95f)});

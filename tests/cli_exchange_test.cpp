@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
+#include "cli/exchange_format.h"
 #include "cli/exchange_reader.h"
 #include "cli/exchange_values.h"
 #include "cli/exchange_writer.h"
@@ -158,11 +161,13 @@ TEST(ExchangeRoundTrip, EveryByteOfEveryCollectionComesBack) {
             }
         }
         WriteText("SOURCE", bytes);
-        for (const char* format : {"csv", "tsv", "json"}) {
-            SCOPED_TRACE(std::string(format) + " trial " + std::to_string(trial));
-            const std::string file = std::string("out.") + format;
+        for (const ExchangeFormatInfo& info : ExchangeFormats()) {
+            const std::string format(info.name);
+            SCOPED_TRACE(format + " trial " + std::to_string(trial));
+            const std::string file = "out." + format;
             const CliRun exported =
                 RunCli({"export", "SOURCE", "--format", format, "--output", file});
+            if (!info.readable) continue;
             ASSERT_EQ(exported.status, 0) << exported.err;
             std::remove("COPY");
             const CliRun imported = RunCli({"import", "COPY", file, "--replace"});
@@ -170,6 +175,138 @@ TEST(ExchangeRoundTrip, EveryByteOfEveryCollectionComesBack) {
             ASSERT_EQ(FileText("COPY"), expected);
         }
     }
+}
+
+// The prices where a format is most likely to lose a bit, in records whose texts hold the
+// characters a format must quote or escape.
+std::vector<CollectionRecord> EdgeRecords() {
+    const float prices[] = {0.0f,
+                            -0.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            1e-5f,
+                            0.1f,
+                            19.95f,
+                            99999.99f,
+                            3.4e38f,
+                            5.0f,
+                            -3.0f,
+                            1e10f,
+                            16777216.0f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    const char* names[] = {"a,b",
+                           "say \"hi\"",
+                           "\"quoted\"",
+                           "Caf\x82 \x81"
+                           "ber \xAB",
+                           "\xB0\xB1\xB2",
+                           " lead",
+                           "",
+                           "007"};
+    std::vector<CollectionRecord> records;
+    int i = 0;
+    for (float price : prices) {
+        CollectionRecord r = MakeRecord(names[i % 8], i - 5, price);
+        if (i % 3 == 0) SetFieldText(r, 2, "");
+        ++i;
+        records.push_back(r);
+    }
+    return records;
+}
+
+TEST(ExchangeRoundTrip, EdgePricesAndTextsComeBackInEveryFormat) {
+    TempDir dir;
+    WriteCollection("EDGE", EdgeRecords());
+    const std::string bytes = FileText("EDGE");
+    for (const ExchangeFormatInfo& info : ExchangeFormats()) {
+        const std::string format(info.name);
+        SCOPED_TRACE(format);
+        const std::string file = "edge." + format;
+        ASSERT_EQ(RunCli({"export", "EDGE", "-f", format, "-o", file}).status, 0);
+        if (!info.readable) continue;
+        std::remove("COPY");
+        const CliRun imported = RunCli({"import", "COPY", file, "--replace"});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(FileText("COPY"), bytes);
+    }
+}
+
+// What another JSON reader makes of the prices: a zero keeps its sign, as a float.
+TEST(ExchangeWriter, JsonPricesKeepTheirValueInAnotherReader) {
+    TempDir dir;
+    const std::vector<CollectionRecord> records = EdgeRecords();
+    WriteCollection("EDGE", records);
+    for (const char* format : {"json", "jsonl"}) {
+        SCOPED_TRACE(format);
+        const CliRun run = RunCli({"export", "EDGE", "-f", format});
+        ASSERT_EQ(run.status, 0);
+        std::vector<nlohmann::json> objects;
+        if (std::string(format) == "json") {
+            for (const nlohmann::json& o : nlohmann::json::parse(run.out)) objects.push_back(o);
+        } else {
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);)
+                objects.push_back(nlohmann::json::parse(line));
+        }
+        ASSERT_EQ(objects.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const float price = records[i].price;
+            const nlohmann::json& value = objects[i]["price"];
+            if (!std::isfinite(price)) {
+                EXPECT_EQ(value, price > 0 ? "Infinity" : "-Infinity");
+                continue;
+            }
+            const auto read = static_cast<float>(value.get<double>());
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(read), std::bit_cast<std::uint32_t>(price))
+                << value.dump();
+            if (price == 0 && std::signbit(price)) {
+                EXPECT_TRUE(value.is_number_float());
+            }
+        }
+    }
+}
+
+TEST(ExchangeWriter, JsonLinesAndTheByteOrderMark) {
+    TempDir dir;
+    WriteCollection("G", {MakeRecord("A", 1, 2), MakeRecord("B \"2\"", 2, -0.0f)});
+    const CliRun lines = RunCli({"export", "G", "-f", "jsonl"});
+    ASSERT_EQ(lines.status, 0);
+    EXPECT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), 2);
+    EXPECT_EQ(lines.out.rfind("{\"record\": 1, \"name\": \"A\", ", 0), 0u);
+    EXPECT_NE(lines.out.find("\n{\"record\": 2, \"name\": \"B \\\"2\\\"\""), std::string::npos);
+    EXPECT_NE(lines.out.find("\"price\": -0.0}\n"), std::string::npos);
+
+    for (const char* format : {"csv", "tsv"}) {
+        SCOPED_TRACE(format);
+        const CliRun marked = RunCli({"export", "G", "--bom", "-f", format, "-o", "marked.txt"});
+        ASSERT_EQ(marked.status, 0) << marked.err;
+        const std::string text = FileText("marked.txt");
+        EXPECT_EQ(text.rfind("\xEF\xBB\xBFrecord", 0), 0u);
+        std::remove("COPY");
+        ASSERT_EQ(RunCli({"import", "COPY", "marked.txt", "-f", format, "--replace"}).status, 0);
+        EXPECT_EQ(FileText("COPY"), FileText("G"));
+    }
+    // JSON readers refuse a byte-order mark, so none is written there.
+    const CliRun refused = RunCli({"export", "G", "--bom", "-f", "json"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "tallybook export: --bom is for csv and tsv; see tallybook export --help\n");
+}
+
+TEST(ExchangeWriter, TsvQuotesAFieldWithAQuoteAsTheCsvModulesDo) {
+    TempDir dir;
+    CollectionRecord r = MakeRecord("5\" disk", 1, 1);
+    SetFieldText(r, 2, "\"Acme\"");
+    WriteCollection("G", {r});
+    const CliRun run = RunCli({"export", "G", "-f", "tsv"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(run.out.find('\n') + 1, 28),
+              "1\t\"5\"\" disk\"\t\"\"\"Acme\"\"\"\tGame");
 }
 
 TEST(ExchangeExport, APartialRecordIsNamedAndLeftOut) {

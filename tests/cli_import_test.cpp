@@ -10,7 +10,9 @@
 #include <streambuf>
 
 #include "cli/exchange_reader.h"
+#include "machine/numbers_and_text.h"
 #include "storage/collection_lock.h"
+#include "support/case_names.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
@@ -69,16 +71,16 @@ TEST_F(ImportTest, EachRefusedValueIsReportedAndNothingIsWritten) {
          "in.csv:3: record: 1 is given more than once"},
         {"in.tsv", "name\tprice\nx\t12,5\n", "--append",
          "in.tsv:2: price: \"12,5\" is not a number"},
-        {"in.json", "[{\"name\": 5}]", "--append", "in.json:1: name: expected a text"},
+        {"in.json", "[{\"name\": true}]", "--append", "in.json:1: .[0]: name: expected a text"},
         {"in.json", "[{\"inventory_no\": 2.5}]", "--append",
-         "in.json:1: inventory_no: 2.5 is not an integer"},
+         "in.json:1: .[0]: inventory_no: 2.5 is not an integer"},
         {"in.json", "[\n{\"name\": \"x\",\n \"colour\": 1}]", "--append",
-         "in.json:3: row: unknown column \"colour\""},
+         "in.json:3: .[0]: unknown column \"colour\""},
         {"in.json", "{\"name\": \"x\"}", "--append",
          "in.json:1: json: the file must be an array of objects"},
         {"in.json", "[{\"name\": \"x\"}", "--append",
          "in.json:1: json: syntax error while parsing"},
-        {"in.json", "[{\"price\": true}]", "--append", "in.json:1: price: expected a number"},
+        {"in.json", "[{\"price\": true}]", "--append", "in.json:1: .[0]: price: expected a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -106,7 +108,8 @@ TEST_F(ImportTest, EveryProblemIsReportedUpToALimit) {
 }
 
 TEST_F(ImportTest, TheThreeModes) {
-    // Columns by name in any order and any case; a missing column is the field's empty value.
+    // Columns by name in any order and any case; a missing column is the field's empty value in
+    // a new record.
     const std::string rows = "\xEF\xBB\xBFNAME,Record,price\r\nBeta 2,2,9.75\r\nGamma,,3\r\n";
     struct Case {
         const char* mode;
@@ -120,10 +123,14 @@ TEST_F(ImportTest, TheThreeModes) {
     gamma.price = 3;
     const CollectionRecord alpha = MakeRecord("Alpha", 1, 1.5f);
     const CollectionRecord beta = MakeRecord("Beta", 2, 2.5f);
+    // An update changes only the columns the file has; the record keeps the rest.
+    CollectionRecord betaUpdated = beta;
+    SetFieldText(betaUpdated, 1, "Beta 2");
+    betaUpdated.price = 9.75f;
     const Case cases[] = {
         {"--append", {alpha, beta, beta2, gamma}},
         {"--replace", {beta2, gamma}},
-        {"--update", {alpha, beta2, gamma}},
+        {"--update", {alpha, betaUpdated, gamma}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -192,6 +199,97 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsAFailure) {
     fs::create_directory("rows.csv");
     EXPECT_EQ(RunCli({"import", "GAMES", "rows.csv", "--replace"}).status, 1);
     EXPECT_EQ(FileText("GAMES"), before_);
+}
+
+// Files as other tools write them: Python's csv module and csvkit quote a TSV field with a
+// quote in it, csvjson and jq write numbers where Tallybook writes texts or integers, and
+// one-line JSON needs the row's place beside the line.
+struct OtherWriterCase {
+    const char* name;
+    const char* file;
+    const char* text;
+    const char* error;     // "" when the file imports
+    const char* lastName;  // the name of the last record then
+    const char* lastDisks;
+    int lastInventory;
+};
+
+class OtherWriter : public ::testing::TestWithParam<OtherWriterCase> {
+  protected:
+    void SetUp() override {
+        WriteCollection("GAMES", {MakeRecord("Alpha", 1, 1.5f), MakeRecord("Beta", 2, 2.5f)});
+    }
+    TempDir dir_;
+};
+
+TEST_P(OtherWriter, FileImportsAsMeantOrIsRefused) {
+    const OtherWriterCase& c = GetParam();
+    const std::string before = FileText("GAMES");
+    WriteText(c.file, c.text);
+    const CliRun run = RunCli({"import", "GAMES", c.file});
+    if (*c.error) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr(c.error));
+        EXPECT_EQ(FileText("GAMES"), before);
+        return;
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CollectionRecord last = ReadCollection("GAMES").back();
+    EXPECT_EQ(TrimRight(last.name), c.lastName);
+    EXPECT_EQ(TrimRight(last.disks), c.lastDisks);
+    EXPECT_EQ(last.inventoryNo, c.lastInventory);
+}
+
+using test::PrintTo;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherWriter,
+    ::testing::Values(
+        OtherWriterCase{"TsvQuotedQuote", "in.tsv", "name\tdisks\n\"5\"\" disk\"\t2\n", "",
+                        "5\" disk", "2", 0},
+        OtherWriterCase{"TsvQuotedTab", "in.tsv", "disks\tname\n\"1\"\t\"x\"\n", "", "x", "1", 0},
+        // As earlier Tallybooks wrote it: a quote inside a field, the field not quoted.
+        OtherWriterCase{"TsvBareQuote", "in.tsv", "name\n5\" disk\n", "", "5\" disk", "", 0},
+        OtherWriterCase{"TsvQuoteNotClosed", "in.tsv", "name\n\"5 disk\n",
+                        "in.tsv:2: tsv: a quoted value is not closed on its line", "", "", 0},
+        OtherWriterCase{"TsvTextAfterQuote", "in.tsv", "name\n\"5\" disk\n",
+                        "in.tsv:2: tsv: malformed line (text after a closing quote)", "", "", 0},
+        OtherWriterCase{"JsonNumbersForTextsAndIntegers", "in.json",
+                        "[{\"name\": 1984, \"disks\": 2, \"inventory_no\": 7.0, \"price\": 1}]", "",
+                        "1984", "2", 7},
+        OtherWriterCase{"JsonExponentInteger", "in.json",
+                        "[{\"name\": \"x\", \"disks\": 2.5, \"inventory_no\": 2e1}]", "", "x",
+                        "2.5", 20},
+        OtherWriterCase{"JsonFractionForInteger", "in.json",
+                        "[{\"name\": \"a\"}, {\"name\": \"b\"}, {\"inventory_no\": 1.5}]",
+                        "in.json:1: .[2]: inventory_no: 1.5 is not an integer", "", "", 0},
+        OtherWriterCase{"JsonBooleanForText", "in.json", "[{\"name\": \"a\"},{\"disks\": false}]",
+                        "in.json:1: .[1]: disks: expected a text", "", "", 0},
+        OtherWriterCase{"JsonByteOrderMark", "in.json", "\xEF\xBB\xBF[{\"name\": \"b\"}]", "", "b",
+                        "", 0},
+        OtherWriterCase{"JsonLines", "in.jsonl",
+                        "{\"name\": \"a\"}\n\n{\"name\": \"b\", \"disks\": 1}\n", "", "b", "1", 0},
+        OtherWriterCase{"JsonLinesNoLastLineEnd", "in.jsonl", "{\"name\": \"c\"}", "", "c", "", 0},
+        OtherWriterCase{"JsonLinesBadValue", "in.jsonl",
+                        "{\"name\": \"a\"}\n{\"name\": \"b\"}\n{\"inventory_no\": \"x\"}\n",
+                        "in.jsonl:3: inventory_no: expected an integer", "", "", 0},
+        OtherWriterCase{"JsonLinesArray", "in.jsonl", "{\"name\": \"a\"}\n[{\"name\": \"b\"}]\n",
+                        "in.jsonl:2: row: a row must be an object of values", "", "", 0},
+        OtherWriterCase{"JsonLinesBrokenLine", "in.jsonl", "{\"name\": \"a\"\n",
+                        "in.jsonl:1: json: syntax error", "", "", 0}),
+    ByCaseName());
+
+TEST_F(ImportTest, AnUpdateChangesOnlyTheKeysARowGives) {
+    WriteText("prices.json", "[{\"record\": 2, \"price\": 7}, {\"record\": 1.0, \"name\": null}]");
+    const CliRun run = RunCli({"import", "GAMES", "prices.json", "--update"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "GAMES: 0 added, 2 replaced, 2 records\n");
+    CollectionRecord alpha = MakeRecord("Alpha", 1, 1.5f);
+    SetFieldText(alpha, 1, "");
+    CollectionRecord beta = MakeRecord("Beta", 2, 7);
+    EXPECT_EQ(ReadCollection("GAMES"), (std::vector<CollectionRecord>{alpha, beta}));
+    // One record: the count in the singular.
+    WriteText("one.csv", "name\nGamma\n");
+    EXPECT_EQ(RunCli({"import", "ONE", "one.csv"}).err, "ONE: 1 added, 0 replaced, 1 record\n");
 }
 
 // An endless source of one byte, counting what is taken from it.

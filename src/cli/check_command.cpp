@@ -22,7 +22,8 @@ std::string Hex(unsigned char code) {
 int RunCheck(const std::string& collection, std::ostream& out) {
     CollectionReader reader(collection);
     std::int64_t findings = 0;
-    float total = 0;
+    // Summed in double, so that a large collection's total neither overflows nor drifts.
+    double total = 0;
     RecordBytes bytes{};
     CollectionRecord r;
     while (reader.Next(bytes)) {
@@ -57,7 +58,7 @@ int RunCheck(const std::string& collection, std::ostream& out) {
         ++findings;
     }
     out << reader.count() << (reader.count() == 1 ? " record" : " records") << ", total price "
-        << Trim(RealText(total)) << '\n';
+        << Trim(TotalText(total)) << '\n';
     out.flush();
     return findings == 0 ? 0 : 1;
 }

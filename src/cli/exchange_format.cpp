@@ -10,10 +10,11 @@ namespace {
 
 // To add a format: a row here, then its writer and reader cases (exchange_writer.cpp,
 // exchange_reader.cpp).
-constexpr std::array<ExchangeFormatInfo, 3> kExchangeFormats = {{
+constexpr std::array<ExchangeFormatInfo, 4> kExchangeFormats = {{
     {ExchangeFormat::Csv, "csv", true},
     {ExchangeFormat::Tsv, "tsv", true},
     {ExchangeFormat::Json, "json", true},
+    {ExchangeFormat::JsonLines, "jsonl", true},
 }};
 
 }  // namespace

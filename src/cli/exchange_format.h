@@ -8,7 +8,7 @@
 
 namespace tally {
 
-enum class ExchangeFormat { Csv, Tsv, Json };
+enum class ExchangeFormat { Csv, Tsv, Json, JsonLines };
 
 struct ExchangeFormatInfo {
     ExchangeFormat format;
@@ -26,7 +26,7 @@ std::string ExchangeFormatNames(std::string_view separator, bool readableOnly = 
 // A format's name, any case.
 std::optional<ExchangeFormat> ParseExchangeFormat(const std::string& name);
 std::string_view ExchangeFormatName(ExchangeFormat format);
-// The format a file name's extension names (.csv, .tsv, .json), else csv.
+// The format a file name's extension names (.csv, .tsv, .json, .jsonl), else csv.
 ExchangeFormat FormatOfFileName(const std::string& name);
 
 }  // namespace tally

@@ -3,12 +3,14 @@
 #include <csv.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <streambuf>
 
 #include "cli/exchange_values.h"
@@ -51,7 +53,18 @@ std::string& TextMember(CollectionRecord& r, int field) {
     return *members[field - 1];
 }
 
-bool ConvertRow(const RawRow& raw, std::int64_t line, ImportProblems& problems, ImportRow& out) {
+// The integer an integral JSON number stands for (1.0, 2e1), as text; nothing for 1.5.
+std::optional<std::string> IntegralText(const std::string& number) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    if (!(std::fabs(value) < 1e18) || value != std::trunc(value)) return std::nullopt;
+    return std::to_string(static_cast<long long>(value));
+}
+
+// `place` names the row where a line may hold many (JSON's ".[2]"), else is empty.
+bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
+                ImportProblems& problems, ImportRow& out) {
     out.line = line;
     out.recordNo = 0;
     out.record = CollectionRecord{};
@@ -59,18 +72,25 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, ImportProblems& problems, 
     std::string why;
     for (int c = 0; c < kColumnCount; ++c) {
         const RawValue& v = raw[static_cast<std::size_t>(c)];
+        out.given[static_cast<std::size_t>(c)] = v.present;
         if (!v.present || v.kind == Kind::Null) continue;
         why.clear();
-        const bool integer = v.kind == Kind::Text || v.kind == Kind::Integer;
+        std::optional<std::string> integral;
+        if (v.kind == Kind::Text || v.kind == Kind::Integer) {
+            integral = v.text;
+        } else if (v.kind == Kind::Number) {
+            integral = IntegralText(v.text);
+        }
         if (c == kRecordColumn) {
-            if (integer) {
-                ParseRecordNumber(v.text, out.recordNo, why);
+            if (integral) {
+                ParseRecordNumber(*integral, out.recordNo, why);
             } else {
-                why = "expected an integer";
+                why = v.kind == Kind::Number ? v.text + " is not a record number"
+                                             : "expected an integer";
             }
         } else if (c == kInventoryColumn) {
-            if (integer) {
-                ParseInventory(v.text, out.record.inventoryNo, why);
+            if (integral) {
+                ParseInventory(*integral, out.record.inventoryNo, why);
             } else {
                 why =
                     v.kind == Kind::Number ? v.text + " is not an integer" : "expected an integer";
@@ -83,14 +103,15 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, ImportProblems& problems, 
             }
         } else {
             const int field = c - kFirstTextColumn + 1;
-            if (v.kind == Kind::Text || v.kind == Kind::String) {
+            // A number stands for its own JSON text, as tools that guess types write "disks": 2.
+            if (v.kind != Kind::Other) {
                 StoredText(v.text, FieldWidth(field), TextMember(out.record, field), why);
             } else {
                 why = "expected a text";
             }
         }
         if (!why.empty()) {
-            problems.Add(line, ColumnName(c), why);
+            problems.Add(line, place.empty() ? ColumnName(c) : place + ": " + ColumnName(c), why);
             ok = false;
         }
     }
@@ -124,7 +145,7 @@ class TableRows {
             problems_.Add(rowLine_, "row",
                           std::to_string(fields) + " fields where the header has " +
                               std::to_string(columns_.size()));
-        } else if (ConvertRow(row_, rowLine_, problems_, converted_)) {
+        } else if (ConvertRow(row_, rowLine_, "", problems_, converted_)) {
             emit_(converted_);
         }
         for (RawValue& v : row_) v.present = false;
@@ -255,26 +276,14 @@ void ReadCsv(std::istream& in, ImportProblems& problems,
         problems.Add(lastLine, "csv", "a quoted value is never closed");
 }
 
-void ReadTsv(std::istream& in, ImportProblems& problems,
-             const std::function<void(const ImportRow&)>& emit) {
-    TableRows rows(problems, emit);
+// Hands each line of the input to `take` (the BOM and the line feed off), `line` its number,
+// until the end or `stop`; a line longer than kMaxLineBytes stops it with a problem.
+template <typename Take>
+void ReadLines(std::istream& in, ImportProblems& problems, const char* format, std::int64_t& line,
+               bool& stop, const Take& take) {
     std::vector<char> buffer(kChunk);
     std::string current;
-    std::int64_t line = 1;
     bool first = true;
-    bool stop = false;
-    const auto take = [&](std::string_view text) {
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        if (text.empty()) return;
-        for (std::size_t start = 0;;) {
-            const std::size_t tab = text.find('\t', start);
-            rows.Field(text.substr(start, tab == std::string_view::npos ? text.npos : tab - start),
-                       line);
-            if (tab == std::string_view::npos) break;
-            start = tab + 1;
-        }
-        if (!rows.EndRow()) stop = true;
-    };
     while (!stop) {
         std::size_t size = ReadChunk(in, buffer.data());
         if (size == 0) break;
@@ -286,21 +295,72 @@ void ReadTsv(std::istream& in, ImportProblems& problems,
             const std::size_t piece =
                 newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) : size;
             if (current.size() + piece > kMaxLineBytes) {
-                problems.Add(line, "tsv",
+                problems.Add(line, format,
                              "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
                 stop = true;
                 break;
             }
             current.append(data, piece);
             if (!newline) break;
-            take(current);
+            take(std::string_view(current));
             current.clear();
             ++line;
             data += piece + 1;
             size -= piece + 1;
         }
     }
-    if (!stop && !current.empty()) take(current);
+    if (!stop && !current.empty()) take(std::string_view(current));
+}
+
+void ReadTsv(std::istream& in, ImportProblems& problems,
+             const std::function<void(const ImportRow&)>& emit) {
+    TableRows rows(problems, emit);
+    std::int64_t line = 1;
+    bool stop = false;
+    std::string unquoted;
+    const auto take = [&](std::string_view text) {
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (text.empty()) return;
+        for (std::size_t start = 0;;) {
+            if (start < text.size() && text[start] == '"') {
+                // A quoted field: to the quote that is not doubled, then a tab or the end.
+                unquoted.clear();
+                std::size_t at = start + 1;
+                for (;;) {
+                    const std::size_t quote = text.find('"', at);
+                    if (quote == std::string_view::npos) {
+                        problems.Add(line, "tsv", "a quoted value is not closed on its line");
+                        stop = true;
+                        return;
+                    }
+                    unquoted.append(text.substr(at, quote - at));
+                    if (quote + 1 < text.size() && text[quote + 1] == '"') {
+                        unquoted += '"';
+                        at = quote + 2;
+                        continue;
+                    }
+                    at = quote + 1;
+                    break;
+                }
+                if (at < text.size() && text[at] != '\t') {
+                    problems.Add(line, "tsv", "malformed line (text after a closing quote)");
+                    stop = true;
+                    return;
+                }
+                rows.Field(unquoted, line);
+                if (at >= text.size()) break;
+                start = at + 1;
+                continue;
+            }
+            const std::size_t tab = text.find('\t', start);
+            rows.Field(text.substr(start, tab == std::string_view::npos ? text.npos : tab - start),
+                       line);
+            if (tab == std::string_view::npos) break;
+            start = tab + 1;
+        }
+        if (!rows.EndRow()) stop = true;
+    };
+    ReadLines(in, problems, "tsv", line, stop, take);
 }
 
 // A stream buffer over the input that knows the line it has reached and refuses a stretch of
@@ -308,7 +368,8 @@ void ReadTsv(std::istream& in, ImportProblems& problems,
 // a huge token.
 class JsonInput : public std::streambuf {
   public:
-    explicit JsonInput(std::istream& in) : in_(in), chunk_(kChunk) {}
+    explicit JsonInput(std::istream& in, std::int64_t firstLine = 1)
+        : in_(in), chunk_(kChunk), lines_(firstLine) {}
 
     std::int64_t Line() {
         for (const char* p = counted_; p < gptr(); ++p) lines_ += *p == '\n';
@@ -341,18 +402,23 @@ class JsonInput : public std::streambuf {
     std::vector<char> chunk_;
     std::int64_t base_ = 0;
     std::int64_t mark_ = 0;
-    std::int64_t lines_ = 1;
+    std::int64_t lines_;
     const char* counted_ = nullptr;
     bool tooLong_ = false;
 };
 
 using Json = nlohmann::json;
 
+// The rows of JSON: an array of objects, or (`oneRow`, for JSON Lines) one object alone.
 class JsonRows {
   public:
     JsonRows(JsonInput& input, ImportProblems& problems,
-             const std::function<void(const ImportRow&)>& emit)
-        : input_(input), problems_(problems), emit_(emit) {}
+             const std::function<void(const ImportRow&)>& emit, bool oneRow = false)
+        : input_(input),
+          problems_(problems),
+          emit_(emit),
+          oneRow_(oneRow),
+          depth_(oneRow ? 1 : 0) {}
 
     bool null() { return Value(Kind::Null, ""); }
     bool boolean(bool) { return Value(Kind::Other, ""); }
@@ -373,6 +439,8 @@ class JsonRows {
         if (depth_ == 1) {
             depth_ = 2;
             rowLine_ = input_.Line();
+            place_ = oneRow_ ? "" : ".[" + std::to_string(rows_) + "]";
+            ++rows_;
             for (RawValue& v : row_) v.present = false;
             column_ = -1;
             return true;
@@ -384,10 +452,11 @@ class JsonRows {
         input_.Mark();
         const std::optional<int> column = FindColumn(name);
         if (!column) {
-            problems_.Add(input_.Line(), "row", "unknown column \"" + name + "\"");
+            problems_.Add(input_.Line(), place_.empty() ? "row" : place_,
+                          "unknown column \"" + name + "\"");
             column_ = -2;
         } else if (row_[static_cast<std::size_t>(*column)].present) {
-            problems_.Add(input_.Line(), name, "given twice");
+            problems_.Add(input_.Line(), Place(name), "given twice");
             column_ = -2;
         } else {
             column_ = *column;
@@ -397,7 +466,7 @@ class JsonRows {
     bool end_object() {
         input_.Mark();
         depth_ = 1;
-        if (ConvertRow(row_, rowLine_, problems_, converted_)) emit_(converted_);
+        if (ConvertRow(row_, rowLine_, place_, problems_, converted_)) emit_(converted_);
         return true;
     }
     bool start_array(std::size_t) {
@@ -427,6 +496,9 @@ class JsonRows {
     }
 
   private:
+    std::string Place(const std::string& field) const {
+        return place_.empty() ? field : place_ + ": " + field;
+    }
     bool Value(Kind kind, const std::string& text) {
         input_.Mark();
         if (depth_ == 0) return Structure("the file must be an array of objects");
@@ -450,11 +522,14 @@ class JsonRows {
     JsonInput& input_;
     ImportProblems& problems_;
     const std::function<void(const ImportRow&)>& emit_;
-    int depth_ = 0;
+    bool oneRow_;
+    int depth_;
     int column_ = -1;
     RawRow row_;
     ImportRow converted_;
     std::int64_t rowLine_ = 1;
+    std::int64_t rows_ = 0;
+    std::string place_;
 };
 
 void ReadJson(std::istream& in, ImportProblems& problems,
@@ -465,6 +540,21 @@ void ReadJson(std::istream& in, ImportProblems& problems,
     if (stream.peek() == std::char_traits<char>::eof() && !input.tooLong()) return;
     JsonRows rows(input, problems, emit);
     Json::sax_parse(stream, &rows);
+}
+
+// JSON Lines: one object a line, each read on its own, blank lines skipped.
+void ReadJsonLines(std::istream& in, ImportProblems& problems,
+                   const std::function<void(const ImportRow&)>& emit) {
+    std::int64_t line = 1;
+    bool stop = false;
+    ReadLines(in, problems, "jsonl", line, stop, [&](std::string_view text) {
+        if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
+        std::istringstream one{std::string(text)};
+        JsonInput input(one, line);
+        std::istream stream(&input);
+        JsonRows rows(input, problems, emit, true);
+        if (!Json::sax_parse(stream, &rows)) stop = true;
+    });
 }
 
 }  // namespace
@@ -480,6 +570,9 @@ void ReadExchange(std::istream& in, ExchangeFormat format, ImportProblems& probl
             break;
         case ExchangeFormat::Json:
             ReadJson(in, problems, row);
+            break;
+        case ExchangeFormat::JsonLines:
+            ReadJsonLines(in, problems, row);
             break;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Reads an exchange file (csv, tsv or json) row by row, checking every value, in bounded memory:
-// a value longer than kMaxValueBytes, a line of TSV longer than kMaxLineBytes and a stretch of
-// JSON that long without a value are refused rather than held.
+// Reads an exchange file (csv, tsv, json or jsonl) row by row, checking every value, in bounded
+// memory: a value longer than kMaxValueBytes, a line of TSV longer than kMaxLineBytes and a stretch
+// of JSON that long without a value are refused rather than held.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cli/exchange_format.h"
+#include "cli/exchange_values.h"
 #include "storage/record.h"
 
 namespace tally {
@@ -19,11 +21,13 @@ namespace tally {
 inline constexpr std::size_t kMaxValueBytes = 4096;
 inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
-// One row as read: the line it starts on, its record number (0 when it has none) and its values.
+// One row as read: the line it starts on, its record number (0 when it has none), its values
+// and which columns it gave (a column it did not give is empty in `record`).
 struct ImportRow {
     std::int64_t line = 0;
     std::int64_t recordNo = 0;
     CollectionRecord record;
+    std::array<bool, kColumnCount> given{};
 };
 
 // The problems found in one input, each as "FILE:LINE: field: what is wrong"; the first `limit`
@@ -47,7 +51,10 @@ class ImportProblems {
 
 // Reads every row of `in`, reporting each problem; a row without a problem goes to `row`. A
 // malformed line, a bad header or an over-long value ends the reading, as nothing after it can
-// be trusted. Columns are matched by header name (JSON: by key), any case, in any order.
+// be trusted. Columns are matched by header name (JSON: by key), any case, in any order. TSV
+// reads a field that starts with a quote as quoted (quotes doubled inside), any other as it
+// stands. JSON takes an integral number (1.0) for an integer and a number for a text, as its
+// JSON text; its problems name the row's place in the array (.[2]) beside the line.
 void ReadExchange(std::istream& in, ExchangeFormat format, ImportProblems& problems,
                   const std::function<void(const ImportRow&)>& row);
 

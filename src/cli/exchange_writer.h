@@ -1,8 +1,9 @@
 #pragma once
 // Writes records in an exchange format: a header row, then one row a record in file order. CSV
 // as RFC 4180 with CRLF line ends (a field with a comma or a quote quoted, quotes doubled); TSV
-// with LF and no quoting, as no text holds a tab or a line break once its bytes are glyphs; JSON
-// as an array of objects, one a line.
+// with LF, a field with a quote quoted the same way (as Python's csv module and csvkit write
+// it), no other quoting, as no text holds a tab or a line break once its bytes are glyphs; JSON
+// as an array of objects, one a line; JSON Lines as one object a line, no header.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -18,6 +19,9 @@ class ExchangeWriter {
     ExchangeWriter(const ExchangeWriter&) = delete;
     ExchangeWriter& operator=(const ExchangeWriter&) = delete;
 
+    // A UTF-8 byte-order mark, before Begin, for spreadsheets that take text without one for
+    // their own code page.
+    void ByteOrderMark();
     void Begin();
     void Row(std::int64_t recordNo, const CollectionRecord& record);
     // Closes the JSON array and sends what is buffered.

@@ -11,14 +11,15 @@ namespace tally {
 
 namespace {
 
-void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream& to,
-              std::ostream& err) {
+void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err) {
+    const std::string& collection = options.collection;
     CollectionReader reader(collection);
     if (reader.partialBytes() > 0) {
         err << "tallybook export: " << collection << ": the " << reader.partialBytes()
             << " bytes after record " << reader.count() << " are a partial record, not exported\n";
     }
-    ExchangeWriter writer(format, to);
+    ExchangeWriter writer(options.format, to);
+    if (options.byteOrderMark) writer.ByteOrderMark();
     writer.Begin();
     RecordBytes bytes{};
     CollectionRecord record;
@@ -34,7 +35,7 @@ void WriteAll(const std::string& collection, ExchangeFormat format, std::ostream
 int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
     if (options.output.empty() || options.output == "-") {
         // The command line checks what reached the standard output.
-        WriteAll(options.collection, options.format, out, err);
+        WriteAll(options, out, err);
         return 0;
     }
     // Read first, so that a collection that cannot be read leaves the output alone.
@@ -48,7 +49,7 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
         err << "tallybook export: " << FileErrorMessage(errno, options.output) << '\n';
         return 1;
     }
-    WriteAll(options.collection, options.format, file, err);
+    WriteAll(options, file, err);
     file.close();
     if (!file) {
         err << "tallybook export: " << FileErrorMessage(errno ? errno : EIO, options.output)

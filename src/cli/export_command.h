@@ -1,5 +1,5 @@
 #pragma once
-// tallybook export COLLECTION [--format csv|tsv|json] [--output FILE]
+// tallybook export COLLECTION [--format FORMAT] [--output FILE] [--bom]
 #include <ostream>
 #include <string>
 
@@ -12,6 +12,8 @@ struct ExportOptions {
     ExchangeFormat format = ExchangeFormat::Csv;
     // Empty or "-": stdout.
     std::string output;
+    // A UTF-8 byte-order mark first (csv and tsv).
+    bool byteOrderMark = false;
 };
 
 // The exit status: 0, or 1 when the output file cannot be written; a collection that cannot be

@@ -56,7 +56,8 @@ int RunFind(const FindOptions& options, std::ostream& out) {
             << Cell("year", 4, false) << "  " << Cell("price", 12, true) << '\n';
     }
     std::int64_t matches = 0;
-    float total = 0;
+    // Summed in double, so that a large collection's total neither overflows nor drifts.
+    double total = 0;
     RecordBytes bytes{};
     CollectionRecord r;
     std::string line;
@@ -86,7 +87,7 @@ int RunFind(const FindOptions& options, std::ostream& out) {
         writer->End();
     } else {
         out << matches << (matches == 1 ? " match" : " matches") << ", total price "
-            << Trim(RealText(total)) << '\n';
+            << Trim(TotalText(total)) << '\n';
     }
     out.flush();
     return matches > 0 ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iostream>
@@ -37,6 +38,33 @@ void WriteAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset,
         if (n < 0) FailOn(name);
         done += static_cast<std::size_t>(n);
     }
+}
+
+void ReadAt(int fd, std::uint8_t* bytes, std::size_t size, off_t offset, const std::string& name) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) FailOn(name);
+        if (n == 0) throw ServiceError(FileErrorMessage(EIO, name));
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// An update changes the columns its file has: "record,price" sets prices and keeps the rest.
+// The kept bytes are copied as they are, so a field nobody named is never re-encoded.
+RecordBytes KeepColumnsNotGiven(const ImportRow& row, const RecordBytes& kept,
+                                const RecordBytes& updated) {
+    RecordBytes merged = updated;
+    const auto keep = [&](int column, int offset, int width) {
+        if (row.given[static_cast<std::size_t>(column)]) return;
+        std::copy_n(kept.begin() + offset, width, merged.begin() + offset);
+    };
+    for (int f = 0; f < kTextFieldCount; ++f)
+        keep(kFirstTextColumn + f, kTextOffsets[f], kTextWidths[f]);
+    keep(kInventoryColumn, kInventoryOffset, 2);
+    keep(kPriceColumn, kPriceOffset, 4);
+    return merged;
 }
 
 // Records appended to the new file through a buffer, a block at a time.
@@ -131,7 +159,11 @@ void ImportInto(int fd, const ImportOptions& options, std::istream& in, Exchange
             return;
         }
         given[index] = true;
-        WriteAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(index) * kRecordLength,
+        RecordBytes kept{};
+        ReadAt(fd, kept.data(), kept.size(), static_cast<off_t>(index) * kRecordLength,
+               options.collection);
+        const RecordBytes merged = KeepColumnsNotGiven(row, kept, bytes);
+        WriteAt(fd, merged.data(), merged.size(), static_cast<off_t>(index) * kRecordLength,
                 options.collection);
         ++tally.replaced;
     });
@@ -194,7 +226,7 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
         return 1;
     }
     err << options.collection << ": " << tally.added << " added, " << tally.replaced
-        << " replaced, " << tally.total << " records\n";
+        << " replaced, " << tally.total << (tally.total == 1 ? " record\n" : " records\n");
     return 0;
 }
 

@@ -31,7 +31,7 @@ std::vector<std::string> ColumnNames() {
 
 Subcommand Export() {
     return {
-        "export", "COLLECTION [-f " + ExchangeFormatNames("|") + "] [-o FILE]",
+        "export", "COLLECTION [-f " + ExchangeFormatNames("|") + "] [-o FILE] [--bom]",
         "every record as text, to stdout unless --output", [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<ExportOptions>();
             auto format = std::make_shared<std::string>(ExchangeFormats().front().name);
@@ -40,8 +40,18 @@ Subcommand Export() {
                            ExchangeFormatNames(", ") + " (default " + *format + ")")
                 ->check(CLI::IsMember(FormatNameList(false), CLI::ignore_case));
             app.add_option("-o,--output", options->output, "The file to write (- is stdout)");
+            app.add_flag("--bom", options->byteOrderMark,
+                         "A UTF-8 byte-order mark first, for spreadsheets (csv and tsv)");
             return [options, format](std::ostream& out, std::ostream& err) {
                 options->format = *ParseExchangeFormat(*format);
+                const bool table = options->format == ExchangeFormat::Csv ||
+                                   options->format == ExchangeFormat::Tsv;
+                if (options->byteOrderMark && !table) {
+                    // JSON readers refuse a byte-order mark.
+                    err << "tallybook export: --bom is for csv and tsv; see tallybook export "
+                           "--help\n";
+                    return 2;
+                }
                 return RunExport(*options, out, err);
             };
         }};

@@ -11,24 +11,10 @@
 
 namespace tally {
 
-std::string IntegerText(long long value) {
-    char text[kIntegerTextRoom];
-    return std::string(text, IntegerTextTo(value, text));
-}
+namespace {
 
-std::size_t IntegerTextTo(long long value, char* out) {
-    char* at = out;
-    if (value >= 0) *at++ = ' ';
-    at = std::to_chars(at, out + kIntegerTextRoom, value).ptr;
-    return static_cast<std::size_t>(at - out);
-}
-
-std::string RealText(float value) {
-    char text[kRealTextRoom];
-    return std::string(text, RealTextTo(value, text));
-}
-
-std::size_t RealTextTo(float value, char* out) {
+// The display form of a real of either precision; a double only for the command line's totals.
+std::size_t DisplayFormTo(double value, char* out) {
     char* at = out;
     auto put = [&](const char* text, std::size_t n) {
         std::memcpy(at, text, n);
@@ -91,6 +77,34 @@ std::size_t RealTextTo(float value, char* out) {
         put(mantissa, count(digits));
     }
     return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
+std::string IntegerText(long long value) {
+    char text[kIntegerTextRoom];
+    return std::string(text, IntegerTextTo(value, text));
+}
+
+std::size_t IntegerTextTo(long long value, char* out) {
+    char* at = out;
+    if (value >= 0) *at++ = ' ';
+    at = std::to_chars(at, out + kIntegerTextRoom, value).ptr;
+    return static_cast<std::size_t>(at - out);
+}
+
+std::string RealText(float value) {
+    char text[kRealTextRoom];
+    return std::string(text, RealTextTo(value, text));
+}
+
+std::size_t RealTextTo(float value, char* out) {
+    return DisplayFormTo(static_cast<double>(value), out);
+}
+
+std::string TotalText(double value) {
+    char text[kRealTextRoom];
+    return std::string(text, DisplayFormTo(value, text));
 }
 
 double TextValue(const std::string& text) {

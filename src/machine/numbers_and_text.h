@@ -19,6 +19,9 @@ std::string RealText(float value);
 // The same written into out, which has room for kRealTextRoom characters; the count written.
 inline constexpr std::size_t kRealTextRoom = 16;
 std::size_t RealTextTo(float value, char* out);
+// The same form for a double, as the command line sums prices: no overflow to Inf short of the
+// double's range.
+std::string TotalText(double value);
 
 // Reads a number from the start of the text: leading spaces, tabs and line feeds skipped, an
 // optional sign, digits with an optional point and an optional "E" or "D" exponent; 0 when the
