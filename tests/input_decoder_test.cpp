@@ -52,6 +52,8 @@ std::string Describe(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : events) {
         if (e.type == InputEvent::Type::Key) {
             out += "key[" + Printable(e.key) + "] ";
+        } else if (e.type == InputEvent::Type::Paste) {
+            out += "paste[" + Printable(e.key) + "] ";
         } else {
             out += "mouse[" + std::to_string(e.mouse.column) + "," + std::to_string(e.mouse.row) +
                    " kind " + std::to_string(static_cast<int>(e.mouse.kind)) + " button " +
@@ -146,14 +148,11 @@ TEST(InputDecoder, ExtendedKeysOfTheCommonTerminals) {
         {"F2 to F5 of the Linux console",
          {"\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
          {Ext(kScanF2), Ext(kScanF3), Ext(kScanF4), Ext(kScanF5)}},
-        {"modifier forms as the plain key",
-         {"\x1b[1;5A\x1b[1;2H\x1b[3;5~\x1bO5P"},
-         {kUp, kHome, kDel, kF1}},
         {"application keypad",
          {"\x1bOM\x1bOp\x1bOy\x1bOk"},
          {kEnter, Key("0"), Key("9"), Key("+")}},
         {"unknown sequences swallowed whole",
-         {"\x1b[Zk\x1b[200~l\x1b[?62;1cm\x1b[2 qn\x1b[[Zo\x1b[1;2Pp\x1b[99~q\x1b[>1;2Rr"},
+         {"\x1b[Zk\x1b[199~l\x1b[?62;1cm\x1b[2 qn\x1b[[Zo\x1b[1;2Pp\x1b[99~q\x1b[>1;2Rr"},
          {Key("k"), Key("l"), Key("m"), Key("n"), Key("o"), Key("p"), Key("q"), Key("r")}},
         {"sequence after sequence", {"\x1b[A\x1b[B\x1b[A"}, {kUp, kDown, kUp}},
         {"a prefix of a longer entry waits", {"\x1b[1"}, {}, false},
@@ -164,16 +163,13 @@ TEST(InputDecoder, LoneEscIsToldApartByThePause) {
     Check({
         {"ESC then a pause", {"\x1b"}, {kEsc}, false},
         {"ESC twice", {"\x1b\x1b"}, {kEsc, kEsc}, false},
-        {"ESC then Enter in one read", {"\x1b\r"}, {kEsc, kEnter}},
-        {"ESC then a letter in one read", {"\x1bx"}, {kEsc, Key("x")}},
-        {"ESC then a UTF-8 character", {"\x1b\xc3\xa9"}, {kEsc, Key("\x82")}},
-        {"ESC then an arrow", {"\x1b\x1b[A"}, {kEsc, kUp}},
+        {"ESC three times", {"\x1b\x1b\x1b"}, {kEsc, kEsc, kEsc}, false},
+        {"ESC, pause, then a letter", {"\x1b", "x"}, {kEsc, Key("x")}},
         {"ESC, pause, then bracket and letter", {"\x1b", "[A"}, {kEsc, Key("["), Key("A")}},
-        {"ESC [ held at the pause", {"\x1b["}, {kEsc, Key("[")}, false},
-        {"ESC O held at the pause", {"\x1bO"}, {kEsc, Key("O")}, false},
+        {"ESC twice, pause, then an arrow", {"\x1b\x1b", "\x1b[A"}, {kEsc, kEsc, kUp}},
         {"cut-off sequence dropped at the pause", {"\x1b[1;", "x"}, {Key("x")}},
         {"cut-off mouse report dropped at the pause", {"\x1b[<0;1", "x"}, {Key("x")}},
-        {"ESC [ broken by Enter", {"\x1b[\r"}, {kEsc, Key("["), kEnter}},
+        {"ESC [ broken by Enter", {"\x1b[\r"}, {kEnter}},
         {"longer sequence broken by Enter", {"\x1b[1;5\r\x1b[[\r"}, {kEnter, kEnter}},
         {"ESC inside a sequence starts a new one", {"\x1b[1\x1b[B"}, {kDown}},
         {"overlong junk skipped to its final byte",
@@ -181,6 +177,85 @@ TEST(InputDecoder, LoneEscIsToldApartByThePause) {
          {Key("q")}},
         {"overlong junk ended by the pause", {"\x1b[" + std::string(200, ';'), "7"}, {Key("7")}},
     });
+}
+
+// urxvt and st send Alt as ESC before the key: the Alt forms are ignored as xterm's own Alt
+// forms (ESC [ 1 ; 3 A) are, never read as Esc and a key.
+TEST(InputDecoder, EscAtOnceBeforeAKeyIsThatKeyWithAlt) {
+    Check({
+        {"Alt and a letter", {"\x1bx"}, {}},
+        {"Alt and Enter, Backspace, Tab", {"\x1b\r\x1b\x7f\x1b\t"}, {}},
+        {"Alt and a UTF-8 character", {"\x1b\xc3\xa9"}, {}},
+        {"Alt and an arrow, urxvt's way", {"\x1b\x1b[A"}, {}},
+        {"Alt and an arrow, xterm's way", {"\x1b[1;3A"}, {}},
+        {"Alt-[ and Alt-O at the pause", {"\x1b[", "\x1bO"}, {}, false},
+        {"Esc, then Alt and a letter", {"\x1b\x1bx"}, {kEsc}},
+        {"the keys after it count", {"\x1bxy\x1b[B"}, {Key("y"), kDown}},
+        {"a cut-short character drops its Alt", {"\x1b\xc3z"}, {Key("z")}},
+    });
+}
+
+// Shift with the cursor and editing keys is the key, as on the PC; any other modifier leaves
+// the key unbound, so it is ignored rather than taken for the plain key.
+TEST(InputDecoder, ModifiedKeysComeOnlyAsTheTableBindsThem) {
+    Check({
+        {"xterm Shift forms", {"\x1b[1;2H\x1b[3;2~\x1b[1;2D"}, {kHome, kDel, kLeft}},
+        {"xterm Ctrl, Alt and Meta forms ignored",
+         {"\x1b[1;5A\x1b[1;5F\x1b[3;5~\x1b[1;3C\x1b[1;9B\x1b[1;6D"},
+         {}},
+        {"modified function keys ignored", {"\x1bO5P\x1b[1;2P\x1b[15;5~\x1bO2Q"}, {}},
+        {"rxvt Shift forms", {"\x1b[a\x1b[d\x1b[7$\x1b[3$"}, {kUp, kLeft, kHome, kDel}},
+        {"rxvt Ctrl forms ignored", {"\x1bOa\x1bOc\x1b[8^\x1b[7@"}, {}},
+        {"modifier 1 is none", {"\x1b[1;1A"}, {kUp}},
+        {"malformed modifiers swallowed", {"\x1b[1;0A\x1b[1;2;3A\x1b[;5Ax"}, {Key("x")}},
+        {"modifyOtherKeys' Ctrl-a ignored", {"\x1b[27;5;97~"}, {}},
+        {"rxvt's dollar ends the sequence", {"\x1b[7$x"}, {kHome, Key("x")}},
+    });
+}
+
+// The keypad with NumLock off, in the numeric keypad mode the program leaves it in: each
+// terminal's movement keys, st's editing functions among them.
+TEST(InputDecoder, KeypadMovementOfEachTerminal) {
+    Check({
+        {"xterm",
+         {"\x1bOH\x1b[3~\x1bOF\x1bOD\x1b[2~\r"},
+         {kHome, kDel, kEnd, kLeft, Ext(kScanIns), kEnter}},
+        {"urxvt",
+         {"\x1b[7~\x1b[3~\x1b[8~\x1bOD\x1b[5~"},
+         {kHome, kDel, kEnd, kLeft, Ext(kScanPgUp)}},
+        {"st", {"\x1b[1~\x1b[P\x1b[4~\x1b[4h\x1b[E"}, {kHome, kDel, kEnd, Ext(kScanIns)}},
+    });
+}
+
+// Bracketed paste: text, never keys, however it is cut into reads and pauses.
+TEST(InputDecoder, PastesComeAsText) {
+    const std::string begin = "\x1b[200~", end = "\x1b[201~";
+    auto paste = [](const std::string& text) { return InputEvent::Paste(text); };
+    Check({
+        {"lines become spaces, CRLF one",
+         {"a" + begin + "Doom\r\nid\rSoft\nware\tx" + end + "b"},
+         {Key("a"), paste("Doom id Soft ware x"), Key("b")}},
+        {"keys and sequences inside are text",
+         {begin + "\x1b[A\x1b\x7f\x01q" + end},
+         {paste("[Aq")}},
+        {"UTF-8 to code page 437", {begin + "déjà€" + end}, {paste("d\x82j\x85")}},
+        {"a pause delivers what came so far",
+         {begin + "one\r", "two" + end},
+         {paste("one "), paste("two")}},
+        {"the end marker split by a pause", {begin + "ab\x1b[20", "1~c"}, {paste("ab"), Key("c")}},
+        {"a near end marker is text", {begin + "\x1b[202~" + end}, {paste("[202~")}},
+        {"an empty paste is nothing", {begin + end}, {}},
+        {"a lone Esc ends a paste whose end never came",
+         {begin + "lost", "\x1b", "\r"},
+         {paste("lost"), kEsc, kEnter}},
+        {"a paste open at the end waits", {begin + "x"}, {paste("x")}, false},
+    });
+    InputDecoder decoder;
+    decoder.Feed(begin + std::string(3 * InputDecoder::kMaxPaste, 'x') + end);
+    std::optional<InputEvent> big = decoder.Next();
+    ASSERT_TRUE(big.has_value());
+    EXPECT_EQ(big->key.size(), InputDecoder::kMaxPaste);
+    EXPECT_FALSE(decoder.Pasting());
 }
 
 TEST(InputDecoder, MouseReports) {
@@ -200,6 +275,10 @@ TEST(InputDecoder, MouseReports) {
          {"\x1b[<35;3;4M\x1b[<32;3;5M\x1b[<34;3;6M"},
          {Mouse(2, 3, Kind::Motion, -1), Mouse(2, 4, Kind::Motion, 0),
           Mouse(2, 5, Kind::Motion, 1)}},
+        {"urxvt's motion, SGR and X10",
+         {"\x1b[<31;15;8M\x1b[<3;2;2M" + x10(31, 16, 9)},
+         {Mouse(14, 7, Kind::Motion, -1), Mouse(1, 1, Kind::Motion, -1),
+          Mouse(15, 8, Kind::Motion, -1)}},
         {"SGR with modifier keys",
          {"\x1b[<16;2;2M\x1b[<4;2;2m"},
          {Mouse(1, 1, Kind::Press, 0), Mouse(1, 1, Kind::Release, 0)}},
@@ -299,6 +378,8 @@ TEST(InputDecoder, JunkNeverYieldsAnythingOutsideTheKeySet) {
             if (e->type == InputEvent::Type::Key) {
                 ASSERT_TRUE(allowed.count(e->key))
                     << Printable(e->key) << " after " << Printable(chunk);
+            } else if (e->type == InputEvent::Type::Paste) {
+                for (unsigned char c : e->key) ASSERT_GE(c, 0x20) << Printable(e->key);
             } else {
                 ASSERT_EQ(e->type, InputEvent::Type::Mouse);
                 EXPECT_GE(e->mouse.column, 0);

@@ -63,6 +63,9 @@ inline void PrintLines(Kit& k, int row, int column, std::initializer_list<const 
 inline std::string PollKey(Kit& k) {
     return k.machine.PollKey();
 }
+inline Typed PollTyped(Kit& k) {
+    return k.machine.PollTyped();
+}
 inline std::string WaitKeyChar(Kit& k) {
     return k.machine.WaitKeyChar();
 }

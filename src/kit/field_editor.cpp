@@ -30,14 +30,29 @@ std::string EditField(Kit& k, const std::string& initial, int row, int column, i
     placeCursor();
 
     for (;;) {
-        std::string key;
-        while (key.empty()) {
-            key = PollKey(k);
+        Typed typed;
+        while (typed.text.empty()) {
+            typed = PollTyped(k);
             SetColors(k, fg, bg);
             placeCursor();
         }
-        const auto code = static_cast<unsigned char>(key[0]);
         const int at = c - column;  // characters left of the cursor
+        if (typed.pasted) {
+            // Pasted text goes in at the cursor as far as the field has room; none of it is a
+            // key, so a pasted line break never ends the edit.
+            std::string room;
+            for (char ch : typed.text) {
+                if (length() + static_cast<int>(room.size()) >= width) break;
+                if (static_cast<unsigned char>(ch) >= 32) room += ch;
+            }
+            text.insert(static_cast<std::size_t>(at), room);
+            c += static_cast<int>(room.size());
+            paint();
+            placeCursor();
+            continue;
+        }
+        const std::string& key = typed.text;
+        const auto code = static_cast<unsigned char>(key[0]);
         if (key == keys::kEnter) {
             HideCursor(k);
             return text;

@@ -5,6 +5,7 @@
 
 #include "machine/cp437.h"
 #include "machine/key_codes.h"
+#include "machine/key_table.h"
 
 namespace tally {
 
@@ -14,6 +15,7 @@ constexpr unsigned char kEscByte = 0x1b;
 // Real sequences are far shorter; anything longer is junk and is skipped, not held.
 constexpr std::size_t kMaxSequence = 32;
 constexpr std::size_t kMaxBinding = 16;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool IsParameter(unsigned char c) {
     return c >= 0x30 && c <= 0x3f;
@@ -24,11 +26,15 @@ bool IsIntermediate(unsigned char c) {
 bool IsFinal(unsigned char c) {
     return c >= 0x40 && c <= 0x7e;
 }
+bool AllDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 enum class Shape { Partial, Complete, NotSequence, Broken };
 
 // Where an ESC-led byte string stands by the grammar of CSI (ESC [) and SS3 (ESC O) sequences;
-// the Linux console's ESC [ [ letter and the X10 mouse ESC [ M b x y are CSI special cases.
+// the Linux console's ESC [ [ letter, the X10 mouse ESC [ M b x y and rxvt's shifted keys
+// (ESC [ 3 $, which ends on what is otherwise an intermediate byte) are CSI special cases.
 Shape Classify(const std::string& s) {
     if (s.size() < 2) return Shape::Partial;
     const auto intro = static_cast<unsigned char>(s[1]);
@@ -42,6 +48,9 @@ Shape Classify(const std::string& s) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (IsFinal(c)) return i + 1 == s.size() ? Shape::Complete : Shape::Broken;
         if (IsParameter(c)) continue;
+        if (intro == '[' && c == '$' && AllDigits(std::string_view(s).substr(2, i - 2))) {
+            return i + 1 == s.size() ? Shape::Complete : Shape::Broken;
+        }
         if (intro == '[' && IsIntermediate(c)) continue;
         return Shape::Broken;
     }
@@ -63,40 +72,29 @@ std::optional<int> ParseNumber(std::string_view text) {
     return value;
 }
 
-struct DefaultBinding {
-    const char* bytes;
-    unsigned char scan;  // 0: `text` instead
-    const char* text;
-};
+int Utf8Length(unsigned char lead) {
+    // C0, C1 and F5 to FF never start a well-formed character.
+    return lead >= 0xc2 && lead <= 0xdf   ? 2
+           : lead >= 0xe0 && lead <= 0xef ? 3
+           : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                          : 0;
+}
 
-// xterm and its relatives, screen/tmux, rxvt and the Linux console.
-// clang-format off
-constexpr DefaultBinding kDefaults[] = {
-    {"\x1b[A", kScanUp, nullptr},    {"\x1bOA", kScanUp, nullptr},    {"\x1b[B", kScanDown, nullptr},
-    {"\x1bOB", kScanDown, nullptr},  {"\x1b[C", kScanRight, nullptr}, {"\x1bOC", kScanRight, nullptr},
-    {"\x1b[D", kScanLeft, nullptr},  {"\x1bOD", kScanLeft, nullptr},
-    {"\x1b[H", kScanHome, nullptr},  {"\x1bOH", kScanHome, nullptr},  {"\x1b[1~", kScanHome, nullptr},
-    {"\x1b[7~", kScanHome, nullptr},
-    {"\x1b[F", kScanEnd, nullptr},   {"\x1bOF", kScanEnd, nullptr},   {"\x1b[4~", kScanEnd, nullptr},
-    {"\x1b[8~", kScanEnd, nullptr},
-    {"\x1b[2~", kScanIns, nullptr},  {"\x1b[3~", kScanDel, nullptr},
-    {"\x1b[5~", kScanPgUp, nullptr}, {"\x1b[6~", kScanPgDn, nullptr},
-    {"\x1bOP", kScanF1, nullptr},    {"\x1bOQ", kScanF2, nullptr},    {"\x1bOR", kScanF3, nullptr},
-    {"\x1bOS", kScanF4, nullptr},
-    {"\x1b[11~", kScanF1, nullptr},  {"\x1b[12~", kScanF2, nullptr},  {"\x1b[13~", kScanF3, nullptr},
-    {"\x1b[14~", kScanF4, nullptr},  {"\x1b[15~", kScanF5, nullptr},  {"\x1b[17~", kScanF6, nullptr},
-    {"\x1b[18~", kScanF7, nullptr},  {"\x1b[19~", kScanF8, nullptr},  {"\x1b[20~", kScanF9, nullptr},
-    {"\x1b[21~", kScanF10, nullptr}, {"\x1b[23~", kScanF11, nullptr}, {"\x1b[24~", kScanF12, nullptr},
-    {"\x1b[[A", kScanF1, nullptr},   {"\x1b[[B", kScanF2, nullptr},   {"\x1b[[C", kScanF3, nullptr},
-    {"\x1b[[D", kScanF4, nullptr},   {"\x1b[[E", kScanF5, nullptr},
-    // The keypad in application mode (keypad_xmit turns it on in some terminals).
-    {"\x1bOM", 0, "\r"}, {"\x1bOj", 0, "*"}, {"\x1bOk", 0, "+"}, {"\x1bOl", 0, ","},
-    {"\x1bOm", 0, "-"},  {"\x1bOn", 0, "."}, {"\x1bOo", 0, "/"}, {"\x1bOX", 0, "="},
-    {"\x1bOp", 0, "0"},  {"\x1bOq", 0, "1"}, {"\x1bOr", 0, "2"}, {"\x1bOs", 0, "3"},
-    {"\x1bOt", 0, "4"},  {"\x1bOu", 0, "5"}, {"\x1bOv", 0, "6"}, {"\x1bOw", 0, "7"},
-    {"\x1bOx", 0, "8"},  {"\x1bOy", 0, "9"},
-};
-// clang-format on
+// The code page 437 character of a whole UTF-8 sequence that can be typed or pasted as text.
+std::optional<std::uint8_t> Utf8ToText(const std::string& utf8) {
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    char32_t ch = utf8.size() == 2 ? lead & 0x1f : utf8.size() == 3 ? lead & 0x0f : lead & 0x07;
+    for (std::size_t i = 1; i < utf8.size(); ++i) {
+        ch = (ch << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3f);
+    }
+    const char32_t smallest = utf8.size() == 2 ? 0x80 : utf8.size() == 3 ? 0x800 : 0x10000;
+    if (ch < smallest || ch > 0x10ffff || (ch >= 0xd800 && ch <= 0xdfff)) return std::nullopt;
+    std::optional<std::uint8_t> code = UnicodeToCp437(ch);
+    // Glyphs that sit on control codes (the arrows, the musical note) would arrive as Esc,
+    // Enter or Backspace: they cannot be typed as characters.
+    if (!code || *code < 0x20 || *code == 0x7f) return std::nullopt;
+    return code;
+}
 
 }  // namespace
 
@@ -109,8 +107,10 @@ bool InputDecoder::IsDecodedKey(std::string_view key) {
 }
 
 InputDecoder::InputDecoder(const std::vector<KeyBinding>& extra) {
-    for (const DefaultBinding& d : kDefaults) {
-        Bind(d.bytes, d.scan ? ExtendedKey(d.scan) : std::string(d.text));
+    for (const KeyRow& row : KeyTable()) {
+        for (const char* bytes : row.sequences) {
+            if (bytes != nullptr) Bind(bytes, row.Key());
+        }
     }
     for (const KeyBinding& b : extra) Bind(b.bytes, b.key);
 }
@@ -120,9 +120,10 @@ void InputDecoder::Bind(const std::string& bytes, const std::string& key) {
     const auto first = static_cast<unsigned char>(bytes[0]);
     if (first == kEscByte) {
         // A lone ESC is the Esc key by timing, never by the table; ESC [ and ESC O alone would
-        // shadow every sequence, and the X10 mouse report owns ESC [ M.
+        // shadow every sequence, the X10 mouse report owns ESC [ M, and ESC ESC is Alt.
         if (bytes.size() < 2 || IsX10Start(bytes)) return;
         if (bytes.size() == 2 && (bytes[1] == '[' || bytes[1] == 'O')) return;
+        if (static_cast<unsigned char>(bytes[1]) == kEscByte) return;
     } else if (bytes.size() != 1 || first == 0 || (first >= 0x20 && first != 0x7f)) {
         return;
     }
@@ -134,6 +135,7 @@ void InputDecoder::Feed(std::string_view bytes) {
 }
 
 bool InputDecoder::Incomplete() const {
+    if (pasting_) return !pasteText_.empty() || pasteUtf8Missing_ > 0 || pasteEndAt_ == 1;
     return !held_.empty() || utf8Missing_ > 0 || skipping_;
 }
 
@@ -147,18 +149,33 @@ std::optional<InputEvent> InputDecoder::Next() {
 void InputDecoder::Clear() {
     held_.clear();
     matchedLength_ = 0;
+    altPrefix_ = false;
+    pendingModifiers_ = 0;
     utf8_.clear();
     utf8Missing_ = 0;
     skipping_ = false;
     heldButtons_ = 0;
+    pasting_ = false;
+    pasteText_.clear();
+    pasteEndAt_ = 0;
+    pasteUtf8_.clear();
+    pasteUtf8Missing_ = 0;
+    pasteAfterCr_ = false;
     events_.clear();
 }
 
-void InputDecoder::Emit(std::string key) {
-    if (IsDecodedKey(key)) events_.push_back(InputEvent::Key(std::move(key)));
+void InputDecoder::Emit(const std::string& key, unsigned modifiers) {
+    modifiers |= pendingModifiers_;
+    pendingModifiers_ = 0;
+    std::optional<std::string> bound = WithModifiers(key, modifiers);
+    if (bound && IsDecodedKey(*bound)) events_.push_back(InputEvent::Key(std::move(*bound)));
 }
 
 void InputDecoder::FeedByte(unsigned char byte) {
+    if (pasting_) {
+        PasteByte(byte);
+        return;
+    }
     if (skipping_) {
         if (IsParameter(byte) || IsIntermediate(byte)) return;
         skipping_ = false;
@@ -178,11 +195,13 @@ void InputDecoder::Ground(unsigned char byte) {
             if (--utf8Missing_ == 0) FinishUtf8();
             return;
         }
-        // A character cut short is dropped; the byte that cut it counts on its own.
+        // A character cut short is dropped, with its Alt; the byte that cut it counts alone.
         utf8_.clear();
         utf8Missing_ = 0;
+        pendingModifiers_ = 0;
     }
     if (byte == kEscByte) {
+        pendingModifiers_ = 0;
         held_.assign(1, static_cast<char>(byte));
         matchedLength_ = 0;
         return;
@@ -196,8 +215,10 @@ void InputDecoder::Ground(unsigned char byte) {
         } else if (byte == '\r' || byte == '\n') {
             Emit(keys::kEnter);
         } else if (byte != 0) {
-            // NUL alone would read as the first half of an extended key: dropped.
             Emit(std::string(1, static_cast<char>(byte)));
+        } else {
+            // NUL alone would read as the first half of an extended key: dropped.
+            pendingModifiers_ = 0;
         }
         return;
     }
@@ -205,30 +226,23 @@ void InputDecoder::Ground(unsigned char byte) {
         Emit(std::string(1, static_cast<char>(byte)));
         return;
     }
-    // UTF-8 lead bytes; C0, C1 and F5 to FF never start a well-formed character.
-    int missing = byte >= 0xc2 && byte <= 0xdf   ? 1
-                  : byte >= 0xe0 && byte <= 0xef ? 2
-                  : byte >= 0xf0 && byte <= 0xf4 ? 3
-                                                 : 0;
-    if (missing == 0) return;
+    const int length = Utf8Length(byte);
+    if (length == 0) {
+        pendingModifiers_ = 0;
+        return;
+    }
     utf8_.assign(1, static_cast<char>(byte));
-    utf8Missing_ = missing;
+    utf8Missing_ = length - 1;
 }
 
 void InputDecoder::FinishUtf8() {
-    const auto lead = static_cast<unsigned char>(utf8_[0]);
-    char32_t ch = utf8_.size() == 2 ? lead & 0x1f : utf8_.size() == 3 ? lead & 0x0f : lead & 0x07;
-    for (std::size_t i = 1; i < utf8_.size(); ++i) {
-        ch = (ch << 6) | (static_cast<unsigned char>(utf8_[i]) & 0x3f);
-    }
-    const char32_t smallest = utf8_.size() == 2 ? 0x80 : utf8_.size() == 3 ? 0x800 : 0x10000;
+    std::optional<std::uint8_t> code = Utf8ToText(utf8_);
     utf8_.clear();
-    if (ch < smallest || ch > 0x10ffff || (ch >= 0xd800 && ch <= 0xdfff)) return;
-    std::optional<std::uint8_t> code = UnicodeToCp437(ch);
-    // Glyphs that sit on control codes (the arrows, the musical note) would arrive as Esc,
-    // Enter or Backspace: they cannot be typed as characters.
-    if (!code || *code < 0x20 || *code == 0x7f) return;
-    Emit(std::string(1, static_cast<char>(*code)));
+    if (code) {
+        Emit(std::string(1, static_cast<char>(*code)));
+    } else {
+        pendingModifiers_ = 0;
+    }
 }
 
 void InputDecoder::Escape(unsigned char byte) {
@@ -236,6 +250,7 @@ void InputDecoder::Escape(unsigned char byte) {
     if (IsX10Start(held_)) {
         // The three bytes after ESC [ M are raw data, whatever they look like.
         if (held_.size() == 6) {
+            altPrefix_ = false;
             DecodeX10Mouse(held_);
             held_.clear();
         }
@@ -256,10 +271,29 @@ void InputDecoder::Escape(unsigned char byte) {
         return;
     }
 
+    if (held_.size() == 2 && byte != '[' && byte != 'O') {
+        held_.clear();
+        if (byte == kEscByte) {
+            // Either Esc twice or Alt and a sequence: the next bytes tell. Of three ESCs, the
+            // first stands alone.
+            if (altPrefix_) Emit(keys::kEsc);
+            altPrefix_ = true;
+            held_.assign(1, static_cast<char>(byte));
+            return;
+        }
+        // ESC and a key at once: that key with Alt.
+        if (altPrefix_) Emit(keys::kEsc);
+        altPrefix_ = false;
+        pendingModifiers_ = kAlt;
+        Ground(byte);
+        return;
+    }
+
     switch (Classify(held_)) {
         case Shape::Partial:
             if (held_.size() >= kMaxSequence) {
                 held_.clear();
+                altPrefix_ = false;
                 skipping_ = true;
             }
             return;
@@ -270,20 +304,13 @@ void InputDecoder::Escape(unsigned char byte) {
             return;
         }
         case Shape::NotSequence:
-        case Shape::Broken: {
-            std::string prefix = held_.substr(0, held_.size() - 1);
+        case Shape::Broken:
+            // Cut off (or ESC and an introducer, that is Alt-[ or Alt-O): dropped.
             held_.clear();
-            Abandon(prefix);
+            altPrefix_ = false;
             FeedByte(byte);
             return;
-        }
     }
-}
-
-void InputDecoder::Abandon(const std::string& prefix) {
-    if (prefix.size() > 2) return;
-    Emit(keys::kEsc);
-    if (prefix.size() == 2) Ground(static_cast<unsigned char>(prefix[1]));
 }
 
 void InputDecoder::SettleMatch() {
@@ -292,27 +319,53 @@ void InputDecoder::SettleMatch() {
     std::string key = std::move(matchedKey_);
     held_.clear();
     matchedLength_ = 0;
-    Emit(std::move(key));
+    const unsigned modifiers = altPrefix_ ? kAlt : 0;
+    altPrefix_ = false;
+    Emit(key, modifiers);
     Feed(rest);
 }
 
 void InputDecoder::Timeout() {
+    if (pasting_) {
+        pasteUtf8_.clear();
+        pasteUtf8Missing_ = 0;
+        FlushPaste();
+        if (pasteEndAt_ == 1) {
+            // ESC alone, then nothing: the paste's end is not coming, and this is the Esc key.
+            pasteEndAt_ = 0;
+            pasting_ = false;
+            Emit(keys::kEsc);
+        }
+        return;
+    }
     while (!held_.empty()) {
         if (matchedLength_ > 0) {
             SettleMatch();
             continue;
         }
-        std::string prefix = std::move(held_);
+        const bool lone = held_.size() == 1;
         held_.clear();
-        Abandon(prefix);
+        if (lone) {
+            if (altPrefix_) Emit(keys::kEsc);
+            Emit(keys::kEsc);
+        }
+        altPrefix_ = false;
     }
     // A character or an overlong sequence left half-done is just as cut off.
     skipping_ = false;
     utf8_.clear();
     utf8Missing_ = 0;
+    pendingModifiers_ = 0;
+}
+
+void InputDecoder::EmitSequenceKey(const std::string& plain, unsigned modifiers) {
+    auto it = sequences_.find(plain);
+    if (it != sequences_.end()) Emit(it->second, modifiers);
 }
 
 void InputDecoder::FinishSequence(const std::string& sequence) {
+    unsigned modifiers = altPrefix_ ? kAlt : 0;
+    altPrefix_ = false;
     const char intro = sequence[1];
     const char final = sequence.back();
     if (intro == '[' && sequence.size() > 3 && sequence[2] == '<') {
@@ -320,19 +373,55 @@ void InputDecoder::FinishSequence(const std::string& sequence) {
         return;
     }
     if (intro == '[' && sequence[2] == '[') return;
-    // Modifier forms (ESC [ 1 ; 5 A, ESC [ 3 ; 2 ~, ESC O 5 P) count as the plain key.
     const std::string params = sequence.substr(2, sequence.size() - 3);
-    if (params.empty() || params.find_first_not_of("0123456789;") != std::string::npos) return;
+    const std::string csi = "\x1b[";
+    if (intro == '[' && final == '~' && params == "200") {
+        pasting_ = true;
+        return;
+    }
+    // rxvt's modified keys: ESC [ a (Shift-Up), ESC O a (Ctrl-Up), ESC [ 7 $, ^ and @ (Shift,
+    // Ctrl and both with Home).
+    if (params.empty() && final >= 'a' && final <= 'd') {
+        modifiers |= intro == '[' ? kShift : kCtrl;
+        EmitSequenceKey(csi + static_cast<char>(final - 'a' + 'A'), modifiers);
+        return;
+    }
+    if (intro == '[' && (final == '$' || final == '^' || final == '@') && AllDigits(params)) {
+        modifiers |= final == '$' ? kShift : final == '^' ? kCtrl : kShift | kCtrl;
+        EmitSequenceKey(csi + params + '~', modifiers);
+        return;
+    }
+    // xterm's: ESC [ 1 ; 5 A, ESC [ 3 ; 2 ~, and the older ESC O 5 P; the modifier is one plus
+    // the flags.
+    if (params.empty()) return;  // a plain key that is not in the table
+    if (params.find_first_not_of("0123456789;") != std::string::npos) return;
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = params.find(';', start);
+        fields.push_back(params.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (fields.size() > 2) return;
+    // xterm's modified F1 to F4 are CSI forms of keys whose plain form is SS3 (ESC O P).
+    const bool ss3Key = final >= 'P' && final <= 'S';
     std::string plain = "\x1b";
-    plain += intro;
+    plain += ss3Key ? 'O' : intro;
+    std::string modifier;
     if (final == '~') {
-        std::string first = params.substr(0, params.find(';'));
-        if (first.empty() || intro != '[') return;
-        plain += first;
+        if (intro != '[' || !AllDigits(fields[0])) return;
+        plain += fields[0];
+        if (fields.size() == 2) modifier = fields[1];
+    } else {
+        modifier = fields.back();
     }
     plain += final;
-    auto it = sequences_.find(plain);
-    if (it != sequences_.end()) Emit(it->second);
+    if (!modifier.empty()) {
+        std::optional<int> value = ParseNumber(modifier);
+        if (!value || *value < 1) return;
+        modifiers |= static_cast<unsigned>(*value - 1);
+    }
+    EmitSequenceKey(plain, modifiers);
 }
 
 void InputDecoder::DecodeSgrMouse(const std::string& sequence) {
@@ -347,7 +436,7 @@ void InputDecoder::DecodeSgrMouse(const std::string& sequence) {
         fields[i] = *value;
         if (i < 2) body.remove_prefix(end + 1);
     }
-    EmitMouse(fields[0], fields[1], fields[2], sequence.back() == 'm');
+    EmitMouse(fields[0], fields[1], fields[2], sequence.back() == 'm', true);
 }
 
 void InputDecoder::DecodeX10Mouse(const std::string& sequence) {
@@ -355,7 +444,10 @@ void InputDecoder::DecodeX10Mouse(const std::string& sequence) {
     const int button = static_cast<unsigned char>(sequence[3]) - 32;
     const int x = static_cast<unsigned char>(sequence[4]) - 32;
     const int y = static_cast<unsigned char>(sequence[5]) - 32;
-    if ((button & 32) == 0 && (button & 3) == 3) {
+    // urxvt reports plain motion as "no button" with Shift, Meta and Ctrl (31): a release with
+    // all three held is nothing anyone clicks.
+    constexpr int kUrxvtMotion = 3 | 4 | 8 | 16;
+    if ((button & 32) == 0 && (button & 3) == 3 && button != kUrxvtMotion) {
         if ((button & (64 | 128)) != 0 || x < 1 || y < 1) return;
         for (int b = 0; b < 3; ++b) {
             if (heldButtons_ & (1u << b)) {
@@ -365,16 +457,18 @@ void InputDecoder::DecodeX10Mouse(const std::string& sequence) {
         heldButtons_ = 0;
         return;
     }
-    EmitMouse(button, x, y, false);
+    EmitMouse(button, x, y, false, false);
 }
 
-void InputDecoder::EmitMouse(int xtermButton, int x, int y, bool release) {
+void InputDecoder::EmitMouse(int xtermButton, int x, int y, bool release, bool sgr) {
     // 64 and up are the wheel and the extra buttons; 4, 8 and 16 are modifier keys.
     if ((xtermButton & ~(4 | 8 | 16 | 32 | 3)) != 0 || x < 1 || y < 1) return;
     static constexpr int kOurButton[4] = {0, 2, 1, -1};  // xterm: left, middle, right, none
     const int button = kOurButton[xtermButton & 3];
     MouseReport report{x - 1, y - 1, MouseReport::Kind::Press, button};
-    if (xtermButton & 32) {
+    // A press of no button is motion: xterm marks it with 32, urxvt sends it without (SGR 31,
+    // X10 31 above).
+    if ((xtermButton & 32) || (button < 0 && !release && (sgr || xtermButton == 31))) {
         report.kind = MouseReport::Kind::Motion;
     } else if (button < 0) {
         return;
@@ -385,6 +479,68 @@ void InputDecoder::EmitMouse(int xtermButton, int x, int y, bool release) {
         heldButtons_ |= 1u << button;
     }
     events_.push_back(InputEvent::Mouse(report));
+}
+
+void InputDecoder::PasteByte(unsigned char byte) {
+    if (byte == static_cast<unsigned char>(kPasteEnd[pasteEndAt_])) {
+        if (++pasteEndAt_ == kPasteEnd.size()) {
+            pasteEndAt_ = 0;
+            pasting_ = false;
+            pasteUtf8_.clear();
+            pasteUtf8Missing_ = 0;
+            pasteAfterCr_ = false;
+            FlushPaste();
+        }
+        return;
+    }
+    if (pasteEndAt_ > 0) {
+        // What looked like the end was text after all (its ESC is dropped as a control code).
+        const std::string_view seen = kPasteEnd.substr(0, pasteEndAt_);
+        pasteEndAt_ = 0;
+        for (char c : seen) PasteText(static_cast<unsigned char>(c));
+        if (byte == kEscByte) {
+            pasteEndAt_ = 1;
+            return;
+        }
+    }
+    PasteText(byte);
+}
+
+void InputDecoder::PasteText(unsigned char byte) {
+    auto append = [&](std::uint8_t code) {
+        if (pasteText_.size() < kMaxPaste) pasteText_ += static_cast<char>(code);
+    };
+    if (pasteUtf8Missing_ > 0) {
+        if ((byte & 0xc0) == 0x80) {
+            pasteUtf8_ += static_cast<char>(byte);
+            if (--pasteUtf8Missing_ == 0) {
+                if (std::optional<std::uint8_t> code = Utf8ToText(pasteUtf8_)) append(*code);
+                pasteUtf8_.clear();
+            }
+            return;
+        }
+        pasteUtf8_.clear();
+        pasteUtf8Missing_ = 0;
+    }
+    const bool afterCr = pasteAfterCr_;
+    pasteAfterCr_ = byte == '\r';
+    if (byte == '\n' && afterCr) return;
+    if (byte == '\r' || byte == '\n' || byte == '\t') {
+        append(' ');
+    } else if (byte >= 0x20 && byte < 0x7f) {
+        append(byte);
+    } else if (byte >= 0x80) {
+        const int length = Utf8Length(byte);
+        if (length == 0) return;
+        pasteUtf8_.assign(1, static_cast<char>(byte));
+        pasteUtf8Missing_ = length - 1;
+    }
+}
+
+void InputDecoder::FlushPaste() {
+    if (pasteText_.empty()) return;
+    events_.push_back(InputEvent::Paste(std::move(pasteText_)));
+    pasteText_.clear();
 }
 
 }  // namespace tally

@@ -1,8 +1,8 @@
 #pragma once
-// The keys the program knows, in one place: the PC scan codes of the extended keys and the key
-// strings they make (NUL, then the scan code), with the one-character keys beside them. The
-// input decoder produces these, the terminal backend binds terminfo's key strings to them and
-// the procedures compare against them.
+// The names of the keys the procedures compare against: the PC scan codes of the extended keys
+// and the key strings they make (NUL, then the scan code), with the one-character keys beside
+// them. What terminals send for each, and which of them the program knows, is the key table
+// (machine/key_table.h).
 #include <cstdint>
 #include <string>
 
@@ -17,13 +17,6 @@ enum Scan : std::uint8_t {
     kScanF11 = 133, kScanF12 = 134,
 };
 // clang-format on
-
-inline bool IsKnownScan(unsigned char code) {
-    return (code >= kScanF1 && code <= kScanF10) || code == kScanHome || code == kScanUp ||
-           code == kScanPgUp || code == kScanLeft || code == kScanRight || code == kScanEnd ||
-           code == kScanDown || code == kScanPgDn || code == kScanIns || code == kScanDel ||
-           code == kScanF11 || code == kScanF12;
-}
 
 // The key string of an extended key.
 inline std::string ExtendedKey(std::uint8_t scanCode) {

@@ -15,7 +15,8 @@ Machine::Machine(Terminal& t, Clock& c, MouseDriver& m)
 
 bool Machine::EscapeWithin(double seconds) {
     WaitForInput(seconds, true);
-    const auto esc = std::find(pendingKeys_.begin(), pendingKeys_.end(), keys::kEsc);
+    const auto esc = std::find_if(pendingKeys_.begin(), pendingKeys_.end(),
+                                  [](const Typed& t) { return !t.pasted && t.text == keys::kEsc; });
     if (esc == pendingKeys_.end()) return false;
     pendingKeys_.erase(pendingKeys_.begin(), esc + 1);
     return true;
@@ -66,7 +67,10 @@ bool Machine::WaitForInput(double timeoutSeconds, bool sleeping) {
     if (event->type != InputEvent::Type::Resize && terminal.ScreenCovered()) return true;
     switch (event->type) {
         case InputEvent::Type::Key:
-            pendingKeys_.push_back(event->key);
+            pendingKeys_.push_back({event->key, false});
+            break;
+        case InputEvent::Type::Paste:
+            pendingKeys_.push_back({event->key, true});
             break;
         case InputEvent::Type::Mouse:
             mouseDriver.Feed(event->mouse);
@@ -77,16 +81,22 @@ bool Machine::WaitForInput(double timeoutSeconds, bool sleeping) {
     return true;
 }
 
-std::string Machine::PollKey() {
+Typed Machine::PollTyped() {
     RunDueEvent();
     if (pendingKeys_.empty()) {
         WaitForInput(SecondsUntilEvent(), false);
         RunDueEvent();
     }
-    if (pendingKeys_.empty()) return "";
-    std::string key = pendingKeys_.front();
+    if (pendingKeys_.empty()) return {};
+    Typed typed = std::move(pendingKeys_.front());
     pendingKeys_.pop_front();
-    return key;
+    return typed;
+}
+
+std::string Machine::PollKey() {
+    // A paste outside a field is meant for nothing there: no key of it acts.
+    Typed typed = PollTyped();
+    return typed.pasted ? "" : std::move(typed.text);
 }
 
 std::string Machine::WaitKeyChar() {

@@ -15,6 +15,12 @@
 
 namespace tally {
 
+// What the user typed or pasted: a key string, or the text of a paste (code page 437).
+struct Typed {
+    std::string text;
+    bool pasted = false;
+};
+
 class Machine {
   public:
     Machine(Terminal& terminal, Clock& clock, MouseDriver& mouseDriver);
@@ -32,6 +38,9 @@ class Machine {
     // the terminal until input arrives or the periodic event is due, and then answers as a poll
     // would at that moment.
     std::string PollKey();
+    // As PollKey, but a paste comes as one entry of text, where PollKey passes over it: only
+    // the field editor takes pasted text.
+    Typed PollTyped();
     // One character; an extended key gives NUL now and its scan code at the next call.
     std::string WaitKeyChar();
     // Returns after that many seconds or at a key press, whichever comes first; the key stays.
@@ -56,12 +65,12 @@ class Machine {
   private:
     // Runs the periodic procedure when its time has come; between two steps of the program.
     void RunDueEvent();
-    // Waits for one input event (or the timeout); key strings queue up, mouse reports go to
-    // the driver. False on timeout.
+    // Waits for one input event (or the timeout); key strings and pastes queue up, mouse
+    // reports go to the driver. False on timeout.
     bool WaitForInput(double timeoutSeconds, bool sleeping);
     double SecondsUntilEvent();
 
-    std::deque<std::string> pendingKeys_;
+    std::deque<Typed> pendingKeys_;
     std::optional<char> keptScanCode_;
     std::function<void()> periodic_;
     double interval_ = 0;

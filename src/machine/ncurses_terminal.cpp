@@ -2,9 +2,11 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,7 +25,9 @@
 #include <vector>
 
 #include "machine/cp437.h"
+#include "machine/escape_wait.h"
 #include "machine/key_codes.h"
+#include "machine/key_table.h"
 #include "machine/monochrome.h"
 #include "machine/service_error.h"
 
@@ -32,9 +36,6 @@ namespace tally {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// How long the input may pause inside an escape sequence before what is held counts as typed.
-constexpr auto kEscapeWait = std::chrono::milliseconds(25);
 
 // Any-motion tracking in the SGR form, which has no coordinate limit.
 constexpr const char* kMouseOn = "\x1b[?1003h\x1b[?1006h";
@@ -82,35 +83,45 @@ sigset_t HandledSignalSet() {
 }
 
 // Line drawing for locales that cannot show the Unicode glyphs: the double lines become single.
+// Each code's character in the VT100's special graphics set, and the plain ASCII drawn where
+// the terminal has no such character. The board ('h', the light shade) is no VT100 character:
+// a real VT100 and those that follow it (tmux, screen, xterm's own set) draw a newline sign
+// there, so only the Linux console, whose board it is, gets it (SetUpGlyphs).
+struct LineGlyph {
+    char vt100;  // 0: none
+    char ascii;
+};
 // clang-format off
-const cchar_t* LineDrawing(std::uint8_t code) {
+LineGlyph LineDrawing(std::uint8_t code) {
     switch (code) {
-        case 179: case 186: return WACS_VLINE;
-        case 196: case 205: return WACS_HLINE;
-        case 180: case 181: case 182: case 185: return WACS_RTEE;
-        case 195: case 198: case 199: case 204: return WACS_LTEE;
-        case 193: case 202: case 207: case 208: return WACS_BTEE;
-        case 194: case 203: case 209: case 210: return WACS_TTEE;
-        case 197: case 206: case 215: case 216: return WACS_PLUS;
-        case 183: case 184: case 187: case 191: return WACS_URCORNER;
-        case 188: case 189: case 190: case 217: return WACS_LRCORNER;
-        case 192: case 200: case 211: case 212: return WACS_LLCORNER;
-        case 201: case 213: case 214: case 218: return WACS_ULCORNER;
-        case 177: case 178: return WACS_CKBOARD;
-        case 176: return WACS_BOARD;  // a blank where the terminal has no board (SetUpGlyphs)
-        case 219: case 220: case 221: case 222: case 223: return WACS_BLOCK;
-        case 24: return WACS_UARROW;
-        case 25: return WACS_DARROW;
-        case 26: return WACS_RARROW;
-        case 27: return WACS_LARROW;
-        case 156: return WACS_STERLING;
-        case 227: return WACS_PI;
-        case 241: return WACS_PLMINUS;
-        case 242: return WACS_GEQUAL;
-        case 243: return WACS_LEQUAL;
-        case 248: return WACS_DEGREE;
-        case 254: return WACS_BULLET;
-        default: return nullptr;
+        case 179: case 186: return {'x', '|'};
+        case 196: case 205: return {'q', '-'};
+        case 180: case 181: case 182: case 185: return {'u', '+'};
+        case 195: case 198: case 199: case 204: return {'t', '+'};
+        case 193: case 202: case 207: case 208: return {'v', '+'};
+        case 194: case 203: case 209: case 210: return {'w', '+'};
+        case 197: case 206: case 215: case 216: return {'n', '+'};
+        case 183: case 184: case 187: case 191: return {'k', '+'};
+        case 188: case 189: case 190: case 217: return {'j', '+'};
+        case 192: case 200: case 211: case 212: return {'m', '+'};
+        case 201: case 213: case 214: case 218: return {'l', '+'};
+        case 177: case 178: return {'a', ':'};
+        // The light shade of the shadows must not look like the medium one of the background:
+        // a blank where there is no board.
+        case 176: return {'h', ' '};
+        case 219: case 220: case 221: case 222: case 223: return {0, '#'};
+        case 24: return {0, '^'};
+        case 25: return {0, 'v'};
+        case 26: return {0, '>'};
+        case 27: return {0, '<'};
+        case 156: return {'}', 'f'};
+        case 227: return {'{', '*'};
+        case 241: return {'g', '#'};
+        case 242: return {'z', '>'};
+        case 243: return {'y', '<'};
+        case 248: return {'f', '\''};
+        case 254: return {'~', 'o'};
+        default: return {0, 0};
     }
 }
 // clang-format on
@@ -120,14 +131,46 @@ bool HasString(const char* capability) {
     return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
 }
 
-// Whether the terminal's alternate character set has that VT100 character (its acsc pairs).
+// Whether the terminal's alternate character set draws that VT100 character as the VT100 does:
+// its acsc pairs it with itself. rxvt-unicode and st pair some with other characters (the
+// board with 'F'), which they then draw as those letters.
 bool HasAlternateChar(char vt100) {
     if (!HasString("acsc")) return false;
     const std::string_view pairs = tigetstr("acsc");
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        if (pairs[i] == vt100) return true;
+        if (pairs[i] == vt100) return pairs[i + 1] == vt100;
     }
     return false;
+}
+
+// Whether the output is the Linux console itself, not a terminal that only calls itself so.
+bool OnLinuxConsole() {
+    char type = 0;
+    return ::ioctl(STDOUT_FILENO, KDGKBTYPE, &type) == 0;
+}
+
+bool TermStartsWith(const char* prefix) {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term).starts_with(prefix);
+}
+
+bool EnvironmentHas(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Refuses a terminal the screen cannot be drawn on: one that cannot move its cursor (dumb, a
+// printing terminal) would get every row on one line.
+void RequireCursorAddressing() {
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return;  // newterm says why
+    const bool addressable = HasString("cup");
+    del_curterm(cur_term);
+    if (!addressable) {
+        const char* term = std::getenv("TERM");
+        throw ServiceError(std::string("Cannot drive the terminal type \"") + (term ? term : "") +
+                           "\": it cannot move the cursor");
+    }
 }
 
 }  // namespace
@@ -142,6 +185,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
         sigaction(kHandledSignals[i], nullptr, &gPreviousActions[i]);
     }
+    RequireCursorAddressing();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
         const char* term = std::getenv("TERM");
@@ -154,31 +198,23 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);  // only so that the terminal sends the key strings of its terminfo
     leaveok(stdscr, FALSE);
     typeahead(-1);  // input is read here, not by ncurses: never cut an update short for it
     SetUpColors();
     SetUpGlyphs();
     canHideCursor_ = HasString("civis");
+    SetUpCursorStyle();
+    SetUpModes();
+    LeaveOutRepeat();
 
-    static const struct {
-        const char* capability;
-        std::uint8_t scan;  // 0: Backspace
-    } kKeyCapabilities[] = {
-        {"kcuu1", kScanUp},   {"kcud1", kScanDown}, {"kcub1", kScanLeft}, {"kcuf1", kScanRight},
-        {"khome", kScanHome}, {"kend", kScanEnd},   {"kdch1", kScanDel},  {"kf1", kScanF1},
-        {"kf2", kScanF2},     {"kf3", kScanF3},     {"kf4", kScanF4},     {"kf5", kScanF5},
-        {"kf6", kScanF6},     {"kf7", kScanF7},     {"kf8", kScanF8},     {"kf9", kScanF9},
-        {"kf10", kScanF10},   {"kf11", kScanF11},   {"kf12", kScanF12},   {"kpp", kScanPgUp},
-        {"knp", kScanPgDn},   {"kich1", kScanIns},  {"kbs", 0},  // last, so that it wins
-    };
+    // The terminal's own sequences for the keys of the key table, in its order.
     std::vector<InputDecoder::KeyBinding> bindings;
-    for (const auto& k : kKeyCapabilities) {
-        if (!HasString(k.capability)) continue;
-        bindings.push_back(
-            {tigetstr(k.capability), k.scan ? ExtendedKey(k.scan) : keys::kBackspace});
+    for (const KeyRow& row : KeyTable()) {
+        if (row.terminfo == nullptr || !HasString(row.terminfo)) continue;
+        bindings.push_back({tigetstr(row.terminfo), row.Key()});
     }
     decoder_ = InputDecoder(bindings);
+    escapeWait_ = EscapeWait(std::getenv("ESCDELAY"));
 
     const char* term = std::getenv("TERM");
     const std::string termName = term ? term : "";
@@ -187,6 +223,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
         mouseWanted && (HasString("kmous") || startsWith("xterm") || startsWith("screen") ||
                         startsWith("tmux") || startsWith("rxvt"));
     MouseReporting(true);
+    ProgramModes(true);
 
     gEndSignal = 0;
     gResized = 0;
@@ -249,28 +286,21 @@ short NcursesTerminal::PairFor(int fg, int bg) const {
 }
 
 void NcursesTerminal::SetUpGlyphs() {
+    const bool consoleBoard = OnLinuxConsole() && TermStartsWith("linux");
     for (int code = 0; code < 256; ++code) {
         const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
         glyphs_[code] = U'?';
         alternate_[code] = false;
         if (::wcwidth(static_cast<wchar_t>(glyph)) == 1) {
             glyphs_[code] = glyph;
-        } else if (const cchar_t* line = LineDrawing(static_cast<std::uint8_t>(code))) {
-            wchar_t text[CCHARW_MAX + 1] = {};
-            attr_t attrs = 0;
-            short pair = 0;
-            if (getcchar(line, text, &attrs, &pair, nullptr) != ERR && text[0] != L'\0') {
-                glyphs_[code] = static_cast<char32_t>(text[0]);
-                alternate_[code] = (attrs & A_ALTCHARSET) != 0;
-            }
-            // The light shade of the shadows must not look like the medium one of the
-            // background: a terminal without a board of its own (ncurses would send '#')
-            // shows a blank there.
-            if (code == 176 && !HasAlternateChar('h')) {
-                glyphs_[code] = U' ';
-                alternate_[code] = false;
-            }
+            continue;
         }
+        const LineGlyph line = LineDrawing(static_cast<std::uint8_t>(code));
+        if (line.ascii == 0) continue;
+        const bool drawn = line.vt100 != 0 && (line.vt100 != 'h' || consoleBoard) &&
+                           HasString("smacs") && HasAlternateChar(line.vt100);
+        glyphs_[code] = static_cast<char32_t>(drawn ? line.vt100 : line.ascii);
+        alternate_[code] = drawn;
     }
 }
 
@@ -385,12 +415,28 @@ void NcursesTerminal::Present(const Screen& screen) {
     shownOnTerminal_ = true;
 }
 
-// The PC's cursor is an underline (or a block, for a tall one), blinking; a terminal that says
-// how to set its cursor's style (terminfo's Ss) gets that instead of its own. Sent after
-// curs_set, whose cnorm may change the blinking.
+// How this terminal's cursor style is set: terminfo's Ss where it has one; rxvt-unicode takes
+// the same sequence (DECSCUSR) although its terminfo leaves it out. Inside screen, which has no
+// cursor style of its own and shows the sequence's bytes, nothing is sent whatever TERM says.
+void NcursesTerminal::SetUpCursorStyle() {
+    styleSet_.clear();
+    styleReset_.clear();
+    if (EnvironmentHas("STY") || TermStartsWith("screen")) return;
+    if (HasString("Ss")) {
+        styleSet_ = tigetstr("Ss");
+        if (HasString("Se")) styleReset_ = tigetstr("Se");
+    } else if (TermStartsWith("rxvt-unicode")) {
+        styleSet_ = "\x1b[%p1%d q";
+        styleReset_ = "\x1b[2 q";  // urxvt's own: the steady block
+    }
+}
+
+// The PC's cursor is an underline (or a block, for a tall one), blinking; a terminal whose
+// style can be set gets that instead of its own. Sent after curs_set, whose cnorm may change
+// the blinking.
 void NcursesTerminal::CursorStyle(int mode) {
-    if (!HasString("Ss")) return;
-    const char* style = tiparm(tigetstr("Ss"), mode == 2 ? 1 : 3);
+    if (styleSet_.empty()) return;
+    const char* style = tiparm(styleSet_.c_str(), mode == 2 ? 1 : 3);
     if (style != nullptr) SendToTerminal(style);
     styleChanged_ = true;
 }
@@ -398,8 +444,52 @@ void NcursesTerminal::CursorStyle(int mode) {
 // The terminal's own cursor style back, for a child process or the shell after the program.
 void NcursesTerminal::TerminalCursorStyle() {
     if (!styleChanged_) return;
-    if (HasString("Se")) SendToTerminal(tigetstr("Se"));
+    SendToTerminal(styleReset_);
     styleChanged_ = false;
+}
+
+// The program's modes of the terminal, beyond the ones curses keeps: the cursor keys in the
+// mode that terminfo's key strings are written for (the cursor part of smkx), the keypad left
+// numeric, so that NumLock says whether its keys are digits or movement (smkx's keypad part,
+// ESC =, would make them send the same codes either way), and pastes bracketed, so that pasted
+// text is told from typing. Bracketed paste goes to terminals that list it and to the families
+// known to take it; others ignore the private mode, which no VT100-like terminal prints.
+void NcursesTerminal::SetUpModes() {
+    std::string keypadOn = HasString("smkx") ? tigetstr("smkx") : "";
+    for (std::size_t at; (at = keypadOn.find("\x1b=")) != std::string::npos;) {
+        keypadOn.erase(at, 2);
+    }
+    modesOn_.clear();
+    modesOff_.clear();
+    if (!keypadOn.empty()) {
+        modesOn_ += keypadOn;
+        if (HasString("rmkx")) modesOff_ += tigetstr("rmkx");
+    }
+    const bool pasteKnown = TermStartsWith("xterm") || TermStartsWith("rxvt") ||
+                            TermStartsWith("screen") || TermStartsWith("tmux") ||
+                            TermStartsWith("st-") || TermStartsWith("st");
+    if (HasString("BE") && HasString("BD")) {
+        modesOn_ += tigetstr("BE");
+        modesOff_ += tigetstr("BD");
+    } else if (pasteKnown) {
+        modesOn_ += "\x1b[?2004h";
+        modesOff_ += "\x1b[?2004l";
+    }
+}
+
+void NcursesTerminal::ProgramModes(bool on) {
+    if (on == programModes_) return;
+    SendToTerminal(on ? modesOn_ : modesOff_);
+    programModes_ = on;
+}
+
+// ncurses repeats a character with rep (ECMA-48's REP) where terminfo lists it, as
+// xterm-256color does; screen, tmux and urxvt running under that TERM draw garbage instead.
+// Only xterm itself, known by the variable it sets, outside screen and tmux, keeps it.
+void NcursesTerminal::LeaveOutRepeat() {
+    const bool xterm =
+        EnvironmentHas("XTERM_VERSION") && !EnvironmentHas("STY") && !EnvironmentHas("TMUX");
+    if (!xterm) repeat_char = nullptr;
 }
 
 void NcursesTerminal::SendToTerminal(std::string_view bytes) {
@@ -479,7 +569,7 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
         auto until = deadline;
         if (decoder_.Incomplete()) {
             // A held sequence is settled before anything else, even past the caller's deadline.
-            until = lastByte_ + kEscapeWait;
+            until = lastByte_ + escapeWait_;
             if (now >= until) {
                 unblock();
                 decoder_.Timeout();
@@ -514,7 +604,7 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        End(1);  // end of input or a read error: the terminal is gone
+        TerminalGone();
     }
 }
 
@@ -549,6 +639,7 @@ void NcursesTerminal::Suspend() {
 void NcursesTerminal::LendTerminal(bool leavePicture) {
     if (!active_ || suspended_) return;
     MouseReporting(false);
+    ProgramModes(false);
     TerminalCursorStyle();
     // No def_prog_mode here: the program's modes are the ones set up at the start, and after a
     // Ctrl-Z from a script the shell may already have put its own modes back on the terminal,
@@ -566,13 +657,13 @@ void NcursesTerminal::LeavePicture(const Screen& screen) {
     const char* cup = tigetstr("cup");
     if (!HasString("clear") || !HasString("cup")) return;
     const int rows = std::min(kRows, LINES);
-    const int columns = std::min(kColumns, COLS);
+    const int width = std::min(kColumns, COLS);
     int lastRow = 0;
-    std::vector<std::string> lines(static_cast<std::size_t>(rows) + 1);
+    std::vector<std::string> texts(static_cast<std::size_t>(rows) + 1);
     for (int row = 1; row <= rows; ++row) {
-        std::string& line = lines[static_cast<std::size_t>(row)];
-        int end = 0;  // columns up to the last one with something to see
-        for (int column = 1; column <= columns; ++column) {
+        std::string& line = texts[static_cast<std::size_t>(row)];
+        int end = 0;  // width up to the last one with something to see
+        for (int column = 1; column <= width; ++column) {
             const std::uint8_t code = screen.At(row, column).ch;
             if (code != ' ' && code != 0 && code != 255) end = column;
         }
@@ -594,12 +685,12 @@ void NcursesTerminal::LeavePicture(const Screen& screen) {
     }
     putp(clear);
     for (int row = 1; row <= lastRow; ++row) {
-        std::fputs(lines[static_cast<std::size_t>(row)].c_str(), stdout);
+        std::fputs(texts[static_cast<std::size_t>(row)].c_str(), stdout);
         if (row < lastRow) std::fputs("\r\n", stdout);
     }
     const Cursor& cursor = screen.cursor();
     const int row = std::clamp(cursor.row, 1, std::max(1, rows));
-    const int column = std::clamp(cursor.column, 1, std::max(1, columns));
+    const int column = std::clamp(cursor.column, 1, std::max(1, width));
     putp(tiparm(cup, row - 1, column - 1));
     std::fflush(stdout);
 }
@@ -607,7 +698,6 @@ void NcursesTerminal::LeavePicture(const Screen& screen) {
 void NcursesTerminal::Resume() {
     if (!active_ || !suspended_) return;
     reset_prog_mode();
-    keypad(stdscr, TRUE);  // endwin turned the keypad mode off, and only getch would turn it on
     suspended_ = false;
     // Whatever was typed for the child, or is left over from it, is not for the program.
     ::tcflush(STDIN_FILENO, TCIFLUSH);
@@ -616,6 +706,7 @@ void NcursesTerminal::Resume() {
     gStopRequested = 0;
     gResized = 0;
     MouseReporting(true);
+    ProgramModes(true);
     FollowTerminalSize();  // the size may have changed meanwhile; forces the full repaint
     cursorMode_ = -1;
 }
@@ -624,6 +715,7 @@ void NcursesTerminal::Restore() {
     if (!active_) return;
     if (!suspended_) {
         MouseReporting(false);
+        ProgramModes(false);
         TerminalCursorStyle();
         endwin();
         // A normal end leaves its farewell on the normal screen, above the shell's prompt.
@@ -631,6 +723,13 @@ void NcursesTerminal::Restore() {
     }
     active_ = false;
     suspended_ = false;
+}
+
+// End of input or a read error: the terminal's window was closed or its line dropped. That is
+// a hangup whether or not the kernel's SIGHUP has come yet (it often comes after the read
+// fails), and it ends the program as SIGHUP does; a terminating signal already noted wins.
+void NcursesTerminal::TerminalGone() {
+    End(128 + (gEndSignal != 0 ? static_cast<int>(gEndSignal) : SIGHUP));
 }
 
 void NcursesTerminal::End(int status) {

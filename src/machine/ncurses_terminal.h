@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "machine/input_decoder.h"
@@ -54,12 +55,17 @@ class NcursesTerminal : public Terminal {
     void DrawNotice();
     void FollowTerminalSize();
     void MouseReporting(bool on);
+    void SetUpCursorStyle();
     void CursorStyle(int mode);
     void TerminalCursorStyle();
+    void SetUpModes();
+    void ProgramModes(bool on);
+    void LeaveOutRepeat();
     void SendToTerminal(std::string_view bytes);
     void StopForJobControl();
     void LendTerminal(bool leavePicture);
     void LeavePicture(const Screen& screen);
+    [[noreturn]] void TerminalGone();
     [[noreturn]] void End(int status);
 
     ::screen* screen_ = nullptr;
@@ -79,11 +85,16 @@ class NcursesTerminal : public Terminal {
     bool noticeOnTerminal_ = false;
     int cursorMode_ = -1;  // the last curs_set, -1 unknown
     bool canHideCursor_ = false;
-    bool styleChanged_ = false;  // the cursor's style set by the program, Se not yet sent
-    int top_ = 0, left_ = 0;     // where the screen's corner sits in a larger terminal
+    bool styleChanged_ = false;  // the cursor's style set by the program, not yet reset
+    std::string styleSet_;       // a terminfo string with the style as its parameter, or ""
+    std::string styleReset_;
+    std::string modesOn_, modesOff_;  // SetUpModes
+    bool programModes_ = false;
+    int top_ = 0, left_ = 0;  // where the screen's corner sits in a larger terminal
     bool pictureAtExit_ = false;
 
     InputDecoder decoder_;
+    std::chrono::milliseconds escapeWait_{};
     std::chrono::steady_clock::time_point lastByte_{};
 };
 

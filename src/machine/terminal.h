@@ -10,12 +10,16 @@
 namespace tally {
 
 struct InputEvent {
-    enum class Type { Key, Mouse, Resize };
+    // A paste is text the terminal marked as pasted: code page 437 characters, never a key.
+    enum class Type { Key, Mouse, Resize, Paste };
     Type type = Type::Key;
-    std::string key;  // one character, or NUL and a scan code
+    std::string key;  // one character, or NUL and a scan code; a paste's text
     MouseReport mouse;
 
     static InputEvent Key(std::string k) { return InputEvent{Type::Key, std::move(k), {}}; }
+    static InputEvent Paste(std::string text) {
+        return InputEvent{Type::Paste, std::move(text), {}};
+    }
     static InputEvent Mouse(MouseReport m) { return InputEvent{Type::Mouse, {}, m}; }
     bool operator==(const InputEvent&) const = default;
 };

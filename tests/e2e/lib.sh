@@ -62,7 +62,24 @@ wait_gone() {
     done
 }
 
-keys() { T send-keys -t app "$@"; }
+# keys KEY...: types the keys in order. The program takes ESC followed at once by a key as that
+# key with Alt, so a key after Escape waits until the program has read the Esc alone (it waits
+# 250 ms for more; ESC_GAP leaves room to spare).
+ESC_GAP=0.4
+ESC_SENT_AT=
+keys() {
+    local key
+    for key in "$@"; do
+        if [ -n "$ESC_SENT_AT" ]; then
+            local left
+            left=$(awk -v sent="$ESC_SENT_AT" -v now="$EPOCHREALTIME" -v gap="$ESC_GAP" \
+                'BEGIN { d = gap - (now - sent); if (d > 0) printf "%.3f", d }')
+            [ -z "$left" ] || sleep "$left"
+        fi
+        T send-keys -t app "$key"
+        if [ "$key" = Escape ]; then ESC_SENT_AT=$EPOCHREALTIME; else ESC_SENT_AT=; fi
+    done
+}
 
 # program_pid: the process id of the running program.
 program_pid() { pgrep -P "$(T display-message -p -t app '#{pane_pid}')" | head -n 1; }

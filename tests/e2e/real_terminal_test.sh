@@ -62,18 +62,17 @@ keys Escape Enter
 wait_for "script-went-on"
 passed=$((passed + 1))
 
-# Without UTF-8 the shadow (a blank where the terminal has no board) differs from the checker
-# board of the background; on the Linux console it is the console's board.
-for term in xterm-256color linux; do
+# Without UTF-8 the shadow is a blank, which differs from the checker board of the background:
+# the board of terminfo ('h') is a newline sign in tmux, screen and xterm, and rxvt-unicode's
+# terminfo pairs it with 'F'. Only the Linux console itself (not TERM=linux in a window, as
+# here) draws it as a board.
+for term in xterm-256color linux screen tmux-256color rxvt-unicode-256color st-256color; do
     start 80 25 TERM=$term LANG=C LC_ALL=C
     past_credits
     background=$(row 9 | cut -c52)
     shadow=$(row 9 | cut -c50-51)
     [ "$background" = a ] || fail "$term: the background is \"$background\", not the checker board"
-    case $term in
-    linux) [ "$shadow" = hh ] || fail "linux: the shadow is \"$shadow\", not the board" ;;
-    *) [ "$shadow" = "  " ] || fail "$term: the shadow is \"$shadow\", not blank" ;;
-    esac
+    [ "$shadow" = "  " ] || fail "$term: the shadow is \"$shadow\", not blank"
     quit_from_main_menu
 done
 passed=$((passed + 1))

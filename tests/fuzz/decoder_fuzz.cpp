@@ -102,10 +102,19 @@ void CheckEvent(const InputEvent& event) {
             }
             Fail("mouse kind", detail);
         }
+        case InputEvent::Type::Paste:
+            // Text only: code page 437 characters from the space up, never a control code.
+            Require(!event.key.empty() && event.key.size() <= InputDecoder::kMaxPaste,
+                    "paste length", std::to_string(event.key.size()));
+            for (char c : event.key) {
+                const auto code = static_cast<unsigned char>(c);
+                Require(code >= 0x20 && code != 0x7f, "control code in a paste", Hex(event.key));
+            }
+            return;
         case InputEvent::Type::Resize:
             break;
     }
-    Fail("the decoder made an event that is neither key nor mouse");
+    Fail("the decoder made an event that is neither key, paste nor mouse");
 }
 
 std::vector<InputEvent> Drain(InputDecoder& decoder) {
@@ -200,7 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool end = i == in.stream.size();
         if (!end && static_cast<unsigned char>(in.stream[i]) != in.pause) {
             const auto byte = static_cast<unsigned char>(in.stream[i]);
-            if (!single.Incomplete()) {
+            // Inside a paste every byte is text until its end, so only outside one does a
+            // byte's fate stand alone.
+            if (!single.Incomplete() && !single.Pasting()) {
                 CheckFromRest(single, byte, plainTable, fromSingle);
             } else {
                 single.Feed(in.stream.substr(i, 1));
