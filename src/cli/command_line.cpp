@@ -225,7 +225,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return CheckOutput("tallybook", 0, out, err);
     }
     if (first == "--version") {
-        out << "tallybook " << TALLYBOOK_VERSION << '\n';
+        // As GNU programs give it: name and version, copyright, the licence and what it means.
+        out << "tallybook " << TALLYBOOK_VERSION << "\n"
+            << "Copyright (C) 2026 The Tallybook developers\n"
+               "License MIT: <https://opensource.org/licenses/MIT>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n";
         return CheckOutput("tallybook", 0, out, err);
     }
     if (const Subcommand* sub = FindSubcommand(first)) {
