@@ -14,7 +14,8 @@ set -eu
 program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-dev libcsv-dev libexpat1-dev"
 # What only the tests, the benchmarks, the end-to-end runs and the format check use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
-clang-format strace git mandoc groff-base"
+clang-format strace git mandoc groff-base cups-daemon cups-client cups-filters
+printer-driver-cups-pdf poppler-utils"
 fuzz="clang libclang-rt-14-dev"
 # dpkg-buildflags and dpkg-shlibdeps.
 package="dpkg-dev"
