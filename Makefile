@@ -6,10 +6,13 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
-CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+DEB_BUILD ?= build-deb
+# Warnings are errors for developers and in CI; a plain cmake build (a release builder's) keeps
+# them warnings.
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLY_WERROR=ON
 
-.PHONY: build run install test test-sanitize bench check-format help clean \
-	deps deps-tests configure configure-tests
+.PHONY: build run install deb test test-sanitize bench check-format help clean \
+	deps deps-tests deps-package configure configure-tests
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target tallybook
@@ -21,6 +24,16 @@ run: build
 install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
+# The Debian package, built as Debian builds one: build type None with dpkg-buildflags' flags
+# (hardening included), installed to /usr, stripped. Lands in $(DEB_BUILD)/tallybook_*.deb.
+deb: deps-package
+	@test -f $(DEB_BUILD)/build.ninja || cmake -S . -B $(DEB_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	@cmake --build $(DEB_BUILD) -j $(JOBS) --target tallybook
+	@cd $(DEB_BUILD) && cpack -G DEB
+
 test: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -29,7 +42,7 @@ test: configure-tests
 # fails the run.
 test-sanitize: deps-tests
 	@test -f $(SANITIZE_BUILD)/build.ninja || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
-		-DCMAKE_BUILD_TYPE=Debug -DTALLY_SANITIZE=address,undefined
+		-DCMAKE_BUILD_TYPE=Debug -DTALLY_WERROR=ON -DTALLY_SANITIZE=address,undefined
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -48,24 +61,28 @@ check-format: deps-tests
 help:
 	@echo "make                build the program ($(BUILD)/tallybook)"
 	@echo "make run            build the program and start it"
-	@echo "make install        install the program, stripped, and its manual page"
+	@echo "make install        install the program, stripped, its manual page and its copyright"
 	@echo "                    (PREFIX=$(PREFIX), DESTDIR for a staging root)"
+	@echo "make deb            build the Debian package ($(DEB_BUILD)/tallybook_*.deb)"
 	@echo "make test           build everything and run every test"
 	@echo "make test-sanitize  the tests again, with AddressSanitizer and UBSan ($(SANITIZE_BUILD))"
 	@echo "make bench          run the benchmarks and the terminal figures"
 	@echo "make check-format   check every C++ file against .clang-format"
-	@echo "make clean          remove $(BUILD) and $(SANITIZE_BUILD)"
+	@echo "make clean          remove $(BUILD), $(SANITIZE_BUILD) and $(DEB_BUILD)"
 	@echo "Each installs the Debian packages it needs first; ./build.sh TARGET does the same"
 	@echo "on a machine that has no make yet."
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(DEB_BUILD)
 
 deps:
 	@scripts/ensure-deps.sh program
 
 deps-tests:
 	@scripts/ensure-deps.sh tests
+
+deps-package:
+	@scripts/ensure-deps.sh package
 
 configure: deps
 	@test -f $(BUILD)/build.ninja || $(CONFIGURE)

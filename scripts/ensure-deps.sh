@@ -3,6 +3,7 @@
 #
 #   scripts/ensure-deps.sh [program]   what building and running the program needs
 #   scripts/ensure-deps.sh tests       that, and what the tests, benchmarks and checks need
+#   scripts/ensure-deps.sh package     that, and what `make deb` uses to make the Debian package
 #   scripts/ensure-deps.sh fuzz        that, and clang with libFuzzer (scripts/fuzz.sh)
 #
 # As root it installs with apt-get, otherwise through sudo. Where neither can install, it names
@@ -13,15 +14,19 @@ set -eu
 program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-dev libcsv-dev libexpat1-dev"
 # What only the tests, the benchmarks, the end-to-end runs and the format check use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
-clang-format strace git"
+clang-format strace git mandoc groff-base cups-daemon cups-client cups-filters
+printer-driver-cups-pdf poppler-utils"
 fuzz="clang libclang-rt-14-dev"
+# dpkg-buildflags and dpkg-shlibdeps.
+package="dpkg-dev"
 
 case "${1:-program}" in
     program) needed=$program ;;
     tests) needed="$program $tests" ;;
+    package) needed="$program $package" ;;
     fuzz) needed="$program $tests $fuzz" ;;
     *)
-        echo "usage: $0 [program|tests|fuzz]" >&2
+        echo "usage: $0 [program|tests|package|fuzz]" >&2
         exit 2
         ;;
 esac

@@ -82,7 +82,7 @@ TEST(Printer, FaultsEndTheProgramWithTheReason) {
 
 TEST(Printer, TheDefaultDestinationIsTheSpooler) {
     unsetenv("TALLYBOOK_PRINTER");
-    EXPECT_EQ(PrinterDestination(), "|lp");
+    EXPECT_EQ(PrinterDestination().rfind("|lp ", 0), 0u) << PrinterDestination();
     setenv("TALLYBOOK_PRINTER", "/dev/usb/lp0", 1);
     EXPECT_EQ(PrinterDestination(), "/dev/usb/lp0");
     unsetenv("TALLYBOOK_PRINTER");

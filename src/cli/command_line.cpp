@@ -205,7 +205,8 @@ std::string TopLevelUsage() {
            "  TALLYBOOK_PRINTER  where Print Records sends the listing: \"|command\" pipes it into "
            "a\n"
            "                     command, anything else is a file or device appended to (default "
-           "\"|lp\")\n"
+           "\"|lp\"\n"
+           "                     with options that make one sheet one page; see the manual)\n"
            "  TALLYBOOK_PRINTER_CHARSET  cp437 or utf-8: the listing's bytes (default utf-8 for a\n"
            "                     command, cp437 for a file or device)\n"
            "  TALLYBOOK_MOUSE    0 turns the mouse off\n"
@@ -225,7 +226,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return CheckOutput("tallybook", 0, out, err);
     }
     if (first == "--version") {
-        out << "tallybook " << TALLYBOOK_VERSION << '\n';
+        // As GNU programs give it: name and version, copyright, the licence and what it means.
+        out << "tallybook " << TALLYBOOK_VERSION << "\n"
+            << "Copyright (C) 2026 The Tallybook developers\n"
+               "License MIT: <https://opensource.org/licenses/MIT>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n";
         return CheckOutput("tallybook", 0, out, err);
     }
     if (const Subcommand* sub = FindSubcommand(first)) {

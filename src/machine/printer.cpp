@@ -259,7 +259,7 @@ void BlankControlCodes(char* text, std::size_t size) {
 
 std::string PrinterDestination() {
     const char* value = std::getenv("TALLYBOOK_PRINTER");
-    return value && *value ? value : "|lp";
+    return value && *value ? value : kDefaultPrinter;
 }
 
 std::optional<PrinterCharset> ParsePrinterCharset(const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 // The line printer: text goes to a destination chosen by TALLYBOOK_PRINTER ("|command" pipes the
-// listing into a command, anything else is a file or device appended to; unset means "|lp").
+// listing into a command, anything else is a file or device appended to; unset means the
+// spooler, kDefaultPrinter).
 // The print head's column is tracked for PrinterTab. A destination that takes nothing never
 // holds the program: while it waits, the keyboard is watched, and Esc cancels the job.
 #include <functional>
@@ -15,7 +16,14 @@
 
 namespace tally {
 
-// The destination in force: TALLYBOOK_PRINTER, or "|lp".
+// The spooler, with a page on which one sheet of the listing (91 lines) is one page: a text queue
+// would otherwise start pages every 66 lines or so and cut records in two. The page is A4 and
+// the lines fill no more of it than a Letter sheet holds, so that it prints whole on either;
+// at 9 lines an inch, (842 - 36 - 72) points hold 91 lines; 12 characters an inch fit 79.
+inline constexpr const char* kDefaultPrinter =
+    "|lp -o media=A4 -o lpi=9 -o cpi=12 -o page-top=36 -o page-bottom=72 -o page-left=54";
+
+// The destination in force: TALLYBOOK_PRINTER, or kDefaultPrinter.
 std::string PrinterDestination();
 
 // The bytes a destination takes. The listing is made of code page 437 text; a spooler command

@@ -9,6 +9,7 @@ help=$("$BIN" --help < /dev/null)
 [[ "$help" != *$'\e'* ]] || fail "--help sent terminal control sequences"
 version=$("$BIN" --version < /dev/null)
 [[ "$version" =~ ^tallybook\ [0-9]+\.[0-9]+ ]] || fail "--version says: $version"
+[[ "$version" == *$'\nLicense MIT: '* ]] || fail "--version names no licence: $version"
 if "$BIN" --frobnicate > /dev/null 2>&1 < /dev/null; then fail "an unknown option was accepted"; fi
 
 # An output that cannot be written is a failure with a message, the last flush included.
@@ -23,5 +24,5 @@ done
 
 DESTDIR="$WORK/stage" cmake --install "$(dirname "$BIN")" --prefix /opt/tally > /dev/null
 [ -x "$WORK/stage/opt/tally/bin/tallybook" ] || fail "no binary under DESTDIR/PREFIX/bin"
-[ -f "$WORK/stage/opt/tally/share/man/man1/tallybook.1" ] || fail "no manual page under DESTDIR/PREFIX/share/man/man1"
+[ -f "$WORK/stage/opt/tally/share/man/man1/tallybook.1.gz" ] || fail "no manual page under DESTDIR/PREFIX/share/man/man1"
 echo "5 passed, 0 failed"

@@ -1,0 +1,26 @@
+# The files Tallybook installs, the same for `cmake --install`, `make install` and the Debian
+# package (which is made from this very list): the program, its manual page and, in its doc
+# folder, the copyright and the change log, the last two as Debian keeps them.
+include(GNUInstallDirs)
+set(TALLY_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallybook)
+
+install(TARGETS tallybook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Compressed along with the program, with no name or time stamp inside, so that two builds give
+# the same bytes.
+set(TALLY_COMPRESSED ${CMAKE_BINARY_DIR}/compressed)
+set(TALLY_COMPRESSED_FILES "")
+foreach(pair "doc/tallybook.1;tallybook.1.gz" "packaging/changelog;changelog.gz")
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    add_custom_command(OUTPUT ${TALLY_COMPRESSED}/${target}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${TALLY_COMPRESSED}
+        COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/${source} > ${TALLY_COMPRESSED}/${target}
+        DEPENDS ${CMAKE_SOURCE_DIR}/${source} VERBATIM)
+    list(APPEND TALLY_COMPRESSED_FILES ${TALLY_COMPRESSED}/${target})
+endforeach()
+add_custom_target(tally_compressed DEPENDS ${TALLY_COMPRESSED_FILES})
+add_dependencies(tallybook tally_compressed)
+
+install(FILES ${TALLY_COMPRESSED}/tallybook.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/copyright ${TALLY_COMPRESSED}/changelog.gz DESTINATION ${TALLY_DOCDIR})
