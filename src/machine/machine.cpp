@@ -25,8 +25,8 @@ bool Machine::EscapeWithin(double seconds) {
 bool Machine::DiscardTypedKeys() {
     while (WaitForInput(0, true)) {
     }
-    const bool esc =
-        std::find(pendingKeys_.begin(), pendingKeys_.end(), keys::kEsc) != pendingKeys_.end();
+    const bool esc = std::any_of(pendingKeys_.begin(), pendingKeys_.end(),
+                                 [](const Typed& t) { return !t.pasted && t.text == keys::kEsc; });
     pendingKeys_.clear();
     keptScanCode_.reset();
     return esc;
