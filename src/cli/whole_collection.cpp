@@ -1,6 +1,6 @@
 #include "cli/whole_collection.h"
 
-#include "cli/collection_reader.h"
+#include "storage/collection_reader.h"
 
 namespace tally {
 
