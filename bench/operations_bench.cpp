@@ -138,8 +138,7 @@ BENCHMARK(BM_Floor_AddPrices)->Apply(Sizes);
 void BM_SearchByName(benchmark::State& state) {
     Opened o(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        FindMatches(o.p, 1, "DOOM");
-        benchmark::DoNotOptimize(o.p.totalPrice);
+        benchmark::DoNotOptimize(FindMatches(o.p, 1, "DOOM"));
     }
 }
 BENCHMARK(BM_SearchByName)->Apply(Sizes);
@@ -148,8 +147,7 @@ BENCHMARK(BM_SearchByName)->Apply(Sizes);
 void BM_SearchByPrice(benchmark::State& state) {
     Opened o(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        FindMatches(o.p, 10, "19.95");
-        benchmark::DoNotOptimize(o.p.totalPrice);
+        benchmark::DoNotOptimize(FindMatches(o.p, 10, "19.95"));
     }
 }
 BENCHMARK(BM_SearchByPrice)->Apply(Sizes);
@@ -157,8 +155,7 @@ BENCHMARK(BM_SearchByPrice)->Apply(Sizes);
 void BM_TotalPrice(benchmark::State& state) {
     Opened o(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        TotalPrice(o.p);
-        benchmark::DoNotOptimize(o.p.totalPrice);
+        benchmark::DoNotOptimize(TotalPrice(o.p));
     }
 }
 BENCHMARK(BM_TotalPrice)->Apply(Sizes);
@@ -172,8 +169,7 @@ void BM_TotalPriceFirstScan(benchmark::State& state) {
         o.machine.files.CloseFile(kCollectionFile);
         o.machine.files.OpenRandom(o.p.collectionName, kCollectionFile, kRecordLength);
         state.ResumeTiming();
-        TotalPrice(o.p);
-        benchmark::DoNotOptimize(o.p.totalPrice);
+        benchmark::DoNotOptimize(TotalPrice(o.p));
     }
 }
 BENCHMARK(BM_TotalPriceFirstScan)->Apply(Sizes);

@@ -11,6 +11,7 @@
 #include "machine/cp437.h"
 #include "ops/change_record.h"
 #include "ops/enter_records.h"
+#include "ops/search_records.h"
 #include "support/fixtures.h"
 #include "support/hostile_collection.h"
 
@@ -112,8 +113,9 @@ TEST_F(JunkBytes, SearchesFindTheJunkByItsDisplayForms) {
         EXPECT_EQ(TotalShown(), c.total);
         EXPECT_EQ(Browse(c.field, c.text, {keys::kEnd, keys::kRight}),
                   "Record # " + std::to_string(c.last));
-        EXPECT_EQ(h.p.firstMatch, c.first);
-        EXPECT_EQ(h.p.lastMatch, c.last);
+        const MatchRange found = FindMatches(h.p, c.field, c.text);
+        EXPECT_EQ(found.first, c.first);
+        EXPECT_EQ(found.last, c.last);
     }
     EXPECT_EQ(File(), Join(junk));
 }

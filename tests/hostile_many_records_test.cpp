@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ops/enter_records.h"
+#include "ops/search_records.h"
 #include "support/fixtures.h"
 #include "support/hostile_collection.h"
 
@@ -65,8 +66,9 @@ TEST_F(ManyRecords, BrowsingReachesTheLastRecord) {
 
 TEST_F(ManyRecords, SearchesFindMatchesBeyond32767) {
     EXPECT_EQ(Browse(1, "r3999", {keys::kEnd, keys::kRight}), "Record # 39999");
-    EXPECT_EQ(h.p.firstMatch, 39990);
-    EXPECT_EQ(h.p.lastMatch, 39999);
+    const MatchRange found = FindMatches(h.p, 1, "r3999");
+    EXPECT_EQ(found.first, 39990);
+    EXPECT_EQ(found.last, 39999);
     EXPECT_EQ(Browse(9, "19999", {keys::kLeft}), "Record # 39999");  // the only match
     EXPECT_EQ(File(), original);
 }

@@ -59,8 +59,9 @@ TEST_F(ViewRecordsTest, EveryRecordScreen) {
     EXPECT_EQ(h.Cells(5, 16, 27), "View Records");
     EXPECT_EQ(ShownNumber(), "Record # 1");
     EXPECT_EQ(h.Cells(8, 19, 22), "Doom");
-    EXPECT_EQ(h.p.firstMatch, 1);
-    EXPECT_EQ(h.p.lastMatch, 2);
+    const MatchRange every = FindMatches(h.p, 0, "");
+    EXPECT_EQ(every.first, 1);
+    EXPECT_EQ(every.last, 2);
     EXPECT_FALSE(h.machine.screen.cursor().visible);
 }
 
@@ -155,8 +156,9 @@ TEST_F(ViewRecordsTest, NoMatchShowsOnlyTheTotalAndKeysChangeNothing) {
     EXPECT_EQ(h.Cells(8, 60, 74), "║ $ 0         ║");
     EXPECT_EQ(h.Cells(4, 2, 58), Times(57, "▒"));  // no record window
     EXPECT_EQ(h.Cells(12, 2, 58), Times(57, "▒"));
-    EXPECT_EQ(h.p.firstMatch, 0);
-    EXPECT_EQ(h.p.lastMatch, 0);
+    const MatchRange none = FindMatches(h.p, 1, "zzz");
+    EXPECT_EQ(none.first, 0);
+    EXPECT_EQ(none.last, 0);
     const auto before = Screen();
     // Home and End have no match to go to; Left and Right find none.
     Keys({keys::kHome, keys::kEnd, keys::kLeft, keys::kRight, keys::kRight, keys::kHome});
@@ -205,10 +207,10 @@ class FindMatchesTable : public ViewRecordsTest, public ::testing::WithParamInte
 TEST_P(FindMatchesTable, FindsFirstLastAndTotal) {
     const MatchCase& c = GetParam();
     Open(c.records);
-    FindMatches(h.p, c.field, c.text);
-    EXPECT_EQ(h.p.firstMatch, c.first);
-    EXPECT_EQ(h.p.lastMatch, c.last);
-    EXPECT_EQ(h.p.totalPrice, c.total);
+    const MatchRange found = FindMatches(h.p, c.field, c.text);
+    EXPECT_EQ(found.first, c.first);
+    EXPECT_EQ(found.last, c.last);
+    EXPECT_EQ(found.totalPrice, c.total);
 }
 
 // Prices 1, 2, 4 and 8, so that the total says which records matched.
@@ -260,8 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewRecordsTest, TotalPriceReadsOnePastTheEnd) {
     Open({MakeRecord("A", 0, 16777216), MakeRecord("B", 0, 1), MakeRecord("C", 0, 1)});
-    TotalPrice(h.p);
-    EXPECT_EQ(h.p.totalPrice, 16777216);
+    EXPECT_EQ(TotalPrice(h.p), 16777216);
     EXPECT_EQ(h.p.currentRecord, 5);
     RecordBytes zeros{};
     EXPECT_EQ(h.p.workRecord, DecodeRecord(zeros));

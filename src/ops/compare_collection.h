@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/record.h"
 #include "storage/datafile_reader.h"
+#include "storage/record.h"
 
 namespace tally {
 

@@ -17,32 +17,31 @@
 
 namespace tally {
 
-void FindMatches(Program& p, int searchField, const std::string& searchText) {
+MatchRange FindMatches(Program& p, int searchField, const std::string& searchText) {
     const std::int64_t count = RecordCount(p);
     p.currentRecord = 1;
-    p.firstMatch = 0;
-    p.lastMatch = 0;
-    p.totalPrice = 0;
+    MatchRange found;
     if (searchField == 0) {
-        p.firstMatch = 1;
-        p.lastMatch = count;
-        TotalPrice(p);
-        return;
+        found.first = 1;
+        found.last = count;
+        found.totalPrice = TotalPrice(p);
+        return found;
     }
     const SearchKey key = MakeKey(searchField, searchText);
     float total = 0;
     ScanRecords(p, kCollectionFile, 1, count, 1, [&](std::int64_t no, const std::uint8_t* r) {
         if (Matches(r, key)) {
-            if (p.firstMatch == 0) p.firstMatch = no;
+            if (found.first == 0) found.first = no;
             total += StoredPrice(r);
-            p.lastMatch = no;
+            found.last = no;
         }
         return false;
     });
-    p.totalPrice = total;
+    found.totalPrice = total;
     // As a record-by-record scan leaves them: the last record read, the counter past it.
     if (count > 0) GetRecord(p, kCollectionFile, count, p.workRecord);
-    p.currentRecord = count + 1;
+    p.LeaveCounterPast(count);
+    return found;
 }
 
 namespace {

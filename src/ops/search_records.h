@@ -7,9 +7,16 @@
 
 namespace tally {
 
-// One pass over the file: firstMatch, lastMatch and totalPrice of the records whose field
-// begins with searchText (see MakeKey); field 0 takes every record.
-void FindMatches(Program& p, int searchField, const std::string& searchText);
+// What a search found: the first and the last matching record (0 when none) and the total of
+// their prices, added in record order in single precision.
+struct MatchRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    float totalPrice = 0;
+};
+// One pass over the file for the records whose field begins with searchText (see MakeKey);
+// field 0 takes every record.
+MatchRange FindMatches(Program& p, int searchField, const std::string& searchText);
 
 enum class SearchItem { FindRecord, ChangeRecord, ExitToMainMenu };
 extern const Menu<SearchItem> kSearchMenu;

@@ -40,11 +40,11 @@ std::string FittedTotal(float total) {
     return RealText(total) + " ";  // not reached: one digit always fits
 }
 
-void ShowTotal(Program& p) {
-    if (RealText(p.totalPrice).size() + 1 <= kTotalCells) {
-        PrintNumber(p, p.totalPrice, Ending::LineEnd);
+void ShowTotal(Program& p, float total) {
+    if (RealText(total).size() + 1 <= kTotalCells) {
+        PrintNumber(p, total, Ending::LineEnd);
     } else {
-        PrintText(p, FittedTotal(p.totalPrice), Ending::LineEnd);
+        PrintText(p, FittedTotal(total), Ending::LineEnd);
     }
 }
 
@@ -62,11 +62,11 @@ void ViewRecords(Program& p, int searchField, const std::string& searchText) {
     }
     PrintAt(p, 23, 3, "<- Last,-> Next,<Home>=Start,<End>=End");
     const SearchKey key = MakeKey(searchField, searchText);
-    FindMatches(p, searchField, searchText);
+    const MatchRange matches = FindMatches(p, searchField, searchText);
     DrawBox(p, 5, 60, 9, 74, 1);
     PrintAt(p, 6, 62, "Total Price");
     PrintAt(p, 8, 62, "$", Ending::Stay);
-    ShowTotal(p);
+    ShowTotal(p, matches.totalPrice);
 
     auto read = [&] { GetRecord(p, kCollectionFile, p.currentRecord, p.workRecord); };
     auto show = [&] { ShowRecord(p, "View Records"); };
@@ -101,7 +101,7 @@ void ViewRecords(Program& p, int searchField, const std::string& searchText) {
         while (pressed.empty()) pressed = PollKey(p);
         if (pressed == keys::kEsc) return;
         if (pressed == keys::kHome || pressed == keys::kEnd) {
-            const std::int64_t target = pressed == keys::kHome ? p.firstMatch : p.lastMatch;
+            const std::int64_t target = pressed == keys::kHome ? matches.first : matches.last;
             // After a search that matched nothing there is no record to jump to.
             if (target < 1) continue;
             p.currentRecord = target;
@@ -121,22 +121,21 @@ void ViewRecords(Program& p, int searchField, const std::string& searchText) {
     }
 }
 
-void TotalPrice(Program& p) {
-    p.totalPrice = 0;
+float TotalPrice(Program& p) {
     const std::int64_t count = RecordCount(p);
     p.currentRecord = 1;
-    if (count < 1) return;
+    if (count < 1) return 0;
     // The prices in record order, each partial sum in single precision, read in place.
     float total = 0;
     ScanRecords(p, kCollectionFile, 1, count, 1, [&](std::int64_t, const std::uint8_t* r) {
         total += StoredPrice(r);
         return false;
     });
-    p.totalPrice = total;
     // Then the read past the last record, which fills in zeros and sets AtEnd; what it finds of
     // a partial record there is not a price, so it adds nothing.
     GetRecord(p, kCollectionFile, count + 1, p.workRecord);
-    p.currentRecord = count + 2;
+    p.LeaveCounterPast(count + 1);
+    return total;
 }
 
 }  // namespace tally

@@ -9,7 +9,7 @@ namespace tally {
 // record for field 0, beside the total of their prices.
 void ViewRecords(Program& p, int searchField, const std::string& searchText);
 
-// totalPrice = the sum of the prices of all records, in record order, in single precision.
-void TotalPrice(Program& p);
+// The sum of the prices of all records, in record order, in single precision.
+float TotalPrice(Program& p);
 
 }  // namespace tally

@@ -25,6 +25,7 @@ for where in menu field; do
             keys Enter
             wait_for "Collection Name:"
             keys "half typed"
+            wait_for "half typed"
         fi
         if [ "$signal" = INT ]; then
             keys C-c

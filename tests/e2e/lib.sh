@@ -81,6 +81,38 @@ keys() {
     done
 }
 
+# pending_input TTY: how many typed bytes wait in the terminal's input queue, unread.
+pending_input() {
+    python3 - "$1" <<'PY'
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0])
+PY
+}
+
+# wait_idle [SECONDS]: until the program has read every byte typed and sleeps waiting (for
+# input, or for a printer that takes nothing), twice in a row 50 ms apart: the sign that it has
+# done whatever the keys sent so far make it do. A check that something did NOT happen runs
+# after it, so that it checks something on a slow machine too. Fails when the program is gone.
+wait_idle() {
+    local limit=${1:-10} pid tty calm=0 state
+    local deadline=$((SECONDS + limit))
+    pid=$(program_pid)
+    tty=$(T display-message -p -t app '#{pane_tty}')
+    [ -n "$pid" ] || return 1
+    while [ $calm -lt 2 ]; do
+        [ -r "/proc/$pid/stat" ] || return 1
+        [ $SECONDS -lt $deadline ] || fail "the program did not come to rest within ${limit}s"
+        state=$(sed 's/.*) //' "/proc/$pid/stat" | cut -d' ' -f1)
+        if [ "$state" = S ] && [ "$(pending_input "$tty")" = 0 ]; then
+            calm=$((calm + 1))
+        else
+            calm=0
+        fi
+        sleep 0.05
+    done
+}
+
 # program_pid: the process id of the running program.
 program_pid() { pgrep -P "$(T display-message -p -t app '#{pane_pid}')" | head -n 1; }
 

@@ -26,7 +26,9 @@ cancel_print() {
     wait_for "Make sure printer"
     keys Enter
     wait_for "Please Wait"
-    sleep 0.5
+    # Resting with the box up: the listing has come to the printer that takes nothing.
+    wait_idle || fail "the program ended while printing"
+    screen | grep -qF "Please Wait" || fail "the box went before Esc"
     keys Escape
     wait_gone "Please Wait"
     wait_for "Shell to DOS"

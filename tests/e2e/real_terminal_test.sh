@@ -146,8 +146,7 @@ keys Escape
 wait_for "Quit Program?"
 click 1 1
 click $((12 + 9)) 10  # beside " Exit to DOS"
-sleep 0.5
-[ ! -s "$WORK/status" ] || fail "a click outside the quit box ended the program"
+wait_idle && [ ! -s "$WORK/status" ] || fail "a click outside the quit box ended the program"
 T resize-window -t app -x 100 -y 30
 wait_for "Quit Program?"
 for _ in $(seq 40); do [[ "$(row 3)" == "          ╔═"* ]] && break; sleep 0.05; done

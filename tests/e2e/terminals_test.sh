@@ -30,10 +30,10 @@ start 60 20 TERM=xterm-256color
 wait_for "80 x 24"
 keys x Escape Enter
 keys -l $'\e[<0;35;12M\e[<0;35;12m'
-sleep 0.3
+wait_idle || fail "small terminal: the program ended behind the notice"
 T resize-window -t app -x 80 -y 25
 wait_for "Press any key"
-sleep 0.3
+wait_idle || fail "small terminal: the program ended after the notice"
 screen | grep -qF "Press any key" || fail "small terminal: the keys behind the notice passed the credits"
 past_credits
 keys Escape Enter
