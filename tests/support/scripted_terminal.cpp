@@ -25,6 +25,11 @@ ScriptedTerminal& ScriptedTerminal::Keys(const std::vector<std::string>& entries
     return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Paste(const std::string& text) {
+    steps_.push_back(Step{false, -1, 0, InputEvent::Paste(text)});
+    return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::Mouse(MouseReport report) {
     steps_.push_back(Step{false, -1, 0, InputEvent::Mouse(report)});
     return *this;

@@ -27,6 +27,9 @@ class ScriptedTerminal : public Terminal {
     ScriptedTerminal& Type(const std::string& text);
     // Each entry: an extended key (NUL first) goes in whole, any other text is typed.
     ScriptedTerminal& Keys(const std::vector<std::string>& entries);
+    // Text the terminal marks as pasted, as the decoder hands it on (code page 437, its line
+    // breaks already spaces).
+    ScriptedTerminal& Paste(const std::string& text);
     ScriptedTerminal& Mouse(MouseReport report);
     ScriptedTerminal& Click(int row, int column, int button = 0);  // rows and columns from 1
     ScriptedTerminal& MoveMouse(int row, int column);
