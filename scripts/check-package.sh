@@ -20,6 +20,9 @@ make deb DEB_BUILD="$DEB_BUILD" JOBS="${JOBS:-$(nproc)}"
 deb=$(ls "$DEB_BUILD"/tallybook_*.deb)
 say "built $deb"
 
+version=$(dpkg-deb -f "$deb" Version)
+head -n 1 packaging/changelog | grep -qF "tallybook ($version)" ||
+    fail "packaging/changelog has no entry for $version at its top"
 lintian --fail-on error,warning "$deb" || fail "lintian"
 say "lintian: no error, no warning"
 
@@ -62,9 +65,9 @@ in_root sh -c 'apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive \
     { tail -20 "$root/tmp/apt.log"; fail "apt install of the package into a bare root"; }
 say "installed with apt into a bare bookworm root"
 
-version=$(in_root tallybook --version) || fail "tallybook --version failed"
-grep -q '^tallybook [0-9]' <<<"$version" && grep -q 'License MIT' <<<"$version" ||
-    fail "tallybook --version said: $version"
+says=$(in_root tallybook --version) || fail "tallybook --version failed"
+grep -q '^tallybook [0-9]' <<<"$says" && grep -q 'License MIT' <<<"$says" ||
+    fail "tallybook --version said: $says"
 in_root man tallybook 2>/dev/null | grep -q 'keep a catalogue of a software collection' ||
     fail "man tallybook shows no page"
 in_root test -s /usr/share/doc/tallybook/copyright || fail "no copyright file in the doc folder"
