@@ -12,10 +12,11 @@ set -eu
 
 # What the program links with or is built by; a library the program starts to use goes here.
 program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-dev libcsv-dev libexpat1-dev"
-# What only the tests, the benchmarks, the end-to-end runs and the format check use.
+# What only the tests, the benchmarks, the end-to-end runs, the format check and the checks of
+# the builds and the package use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
 clang-format strace git mandoc groff-base cups-daemon cups-client cups-filters
-printer-driver-cups-pdf poppler-utils"
+printer-driver-cups-pdf poppler-utils clang dpkg-dev lintian debootstrap"
 fuzz="clang libclang-rt-14-dev"
 # dpkg-buildflags and dpkg-shlibdeps.
 package="dpkg-dev"

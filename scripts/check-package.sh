@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Debian package as a packager and a user meet it: `make deb`, lintian with no error or
+# warning, the same files as `cmake --install`, and an install with apt into a bare Debian 12
+# root (debootstrap, minbase), where the program, its manual page, its completion and its
+# copyright file must work. Needs root and the Debian mirror (MIRROR, deb.debian.org by
+# default). The bare root is kept as build-deb/bookworm-minbase.tar so that a second run skips
+# debootstrap; `make clean` removes it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DEB_BUILD=${DEB_BUILD:-build-deb}
+MIRROR=${MIRROR:-http://deb.debian.org/debian}
+say() { echo "check-package: $*"; }
+fail() {
+    echo "check-package: FAIL: $*" >&2
+    exit 1
+}
+[ "$(id -u)" = 0 ] || fail "needs root (debootstrap, chroot)"
+
+make deb DEB_BUILD="$DEB_BUILD" JOBS="${JOBS:-$(nproc)}"
+deb=$(ls "$DEB_BUILD"/tallybook_*.deb)
+say "built $deb"
+
+version=$(dpkg-deb -f "$deb" Version)
+head -n 1 packaging/changelog | grep -qF "tallybook ($version)" ||
+    fail "packaging/changelog has no entry for $version at its top"
+lintian --fail-on error,warning "$deb" || fail "lintian"
+say "lintian: no error, no warning"
+
+work=$(mktemp -d)
+root=""
+cleanup() {
+    if [ -n "$root" ] && mountpoint -q "$root/proc"; then umount "$root/proc"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The files (not the folders) under a tree, by path.
+files_under() { (cd "$1" && find . ! -type d | sed 's|^\./|/|' | sort); }
+DESTDIR="$work/installed" cmake --install "$DEB_BUILD" --prefix /usr --strip > /dev/null
+dpkg-deb -x "$deb" "$work/packaged"
+diff <(files_under "$work/installed") <(files_under "$work/packaged") ||
+    fail "cmake --install and the package install different files"
+say "cmake --install and the package: the same $(files_under "$work/packaged" | wc -l) files"
+
+tarball=$DEB_BUILD/bookworm-minbase.tar
+root=$work/root
+if [ ! -f "$tarball" ]; then
+    say "debootstrap bookworm (minbase) from $MIRROR"
+    debootstrap --variant=minbase bookworm "$work/bare" "$MIRROR" > "$work/debootstrap.log" 2>&1 ||
+        { tail -20 "$work/debootstrap.log"; fail "debootstrap"; }
+    tar -C "$work/bare" -cf "$tarball.part" . && mv "$tarball.part" "$tarball"
+    rm -rf "$work/bare"
+fi
+mkdir "$root"
+tar -C "$root" -xf "$tarball"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+echo "deb $MIRROR bookworm main" > "$root/etc/apt/sources.list"
+cp "$deb" "$root/tmp/"
+mount -t proc proc "$root/proc"
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 TERM=dumb "$@"; }
+
+in_root sh -c 'apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q "/tmp/$(basename "$1")" > /tmp/apt.log 2>&1' sh "$deb" ||
+    { tail -20 "$root/tmp/apt.log"; fail "apt install of the package into a bare root"; }
+say "installed with apt into a bare bookworm root"
+
+says=$(in_root tallybook --version) || fail "tallybook --version failed"
+grep -q '^tallybook [0-9]' <<<"$says" && grep -q 'License MIT' <<<"$says" ||
+    fail "tallybook --version said: $says"
+in_root man tallybook 2>/dev/null | grep -q 'keep a catalogue of a software collection' ||
+    fail "man tallybook shows no page"
+in_root test -s /usr/share/doc/tallybook/copyright || fail "no copyright file in the doc folder"
+in_root sh -c 'cd /tmp && printf "name,price\nElite,9.5\n" > one.csv &&
+    tallybook import GAMES one.csv 2> /dev/null && tallybook export GAMES --format tsv' |
+    grep -q $'^1\tElite\t' || fail "import and export in the bare root"
+if [ -f "$root/usr/share/bash-completion/completions/tallybook" ]; then
+    in_root bash -c 'source /usr/share/bash-completion/bash_completion &&
+        source /usr/share/bash-completion/completions/tallybook && complete -p tallybook' \
+        > /dev/null || fail "bash completion for tallybook not set up"
+    say "bash completion loads"
+fi
+say "tallybook --version, man tallybook, the copyright file, import and export work there"
