@@ -13,7 +13,7 @@ set -eu
 program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-dev libcsv-dev libexpat1-dev"
 # What only the tests, the benchmarks, the end-to-end runs and the format check use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
-clang-format strace git"
+clang-format strace git csvkit sqlite3 jq gnumeric zsh fish bash-completion"
 fuzz="clang libclang-rt-14-dev"
 
 case "${1:-program}" in
