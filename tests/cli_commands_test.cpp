@@ -189,6 +189,34 @@ TEST(PrintCommand, TheListingInEachCharacterSet) {
     EXPECT_FALSE(fs::exists("NOPE")) << "print never creates the collection";
 }
 
+// Every command that reads a collection opens it as the full-screen program does, so that what
+// is not a collection file is refused alike, with the same message.
+TEST(ReadingCommands, RefuseWhatIsNotACollectionFileAlike) {
+    const struct {
+        const char* label;
+        const char* path;
+        const char* message;
+    } inputs[] = {
+        {"missing", "NOPE", "File not found: NOPE"},
+        {"directory", "DIR", "Path/File access error: DIR"},
+        {"device", "/dev/null", "Path/File access error: /dev/null"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"export"}, {"find", "", "x"}, {"check"}, {"print", "", "--output", "out.txt"}};
+    TempDir dir;
+    fs::create_directory("DIR");
+    for (const auto& input : inputs) {
+        for (std::vector<std::string> args : commands) {
+            if (args.size() == 1) args.emplace_back();
+            args[1] = input.path;
+            const CliRun run = RunCli(args);
+            EXPECT_EQ(run.status, 1) << args[0] << " " << input.label;
+            EXPECT_THAT(run.err, HasSubstr(input.message)) << args[0] << " " << input.label;
+        }
+    }
+    EXPECT_FALSE(fs::exists("NOPE")) << "no reading command creates the collection";
+}
+
 TEST(RestoreCommand, PutsTheBackupBackAndCanBeUndone) {
     TempDir dir;
     WriteCollection("GAMES", {Rec("Old", "", 1, 1)});
