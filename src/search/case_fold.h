@@ -6,7 +6,9 @@
 // search upper-cases a to z only, as it always has: there "é" finds "é" and not "É", and its
 // matches, their range and their total stay exactly as they were. `find` reads UTF-8 from a
 // shell, so it folds every letter code page 437 has in both cases (Latin-1 and Greek as well
-// as ASCII): "é" finds "É" there.
+// as ASCII): "é" finds "É" there, but "e" does not find "é". Matching titles against a reference
+// list (search/title_key.h) also drops accents (search/letter_fold.h), as two lists of one game
+// differ in them; a search keeps them, since what is typed there is what is looked for.
 #include <array>
 #include <cstdint>
 #include <string>
