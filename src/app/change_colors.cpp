@@ -8,7 +8,12 @@ namespace tally {
 
 const Menu<const SchemeRow*>& ColorMenu() {
     static const Menu<const SchemeRow*> menu = [] {
-        Menu<const SchemeRow*> m{"Change Colors", 9, 30, 50, 34, {}};
+        Menu<const SchemeRow*> m{.title = "Change Colors",
+                                 .top = 9,
+                                 .left = 30,
+                                 .right = 50,
+                                 .titleColumn = 34,
+                                 .items = {}};
         for (const SchemeRow& row : kColorSchemes)
             m.items.push_back({std::string(" ") + row.name, &row});
         m.items.push_back({" Exit to Main Menu ", nullptr});
