@@ -125,6 +125,15 @@ TEST(CheckCommand, ReportsEachFindingAndTheTotals) {
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.out, "2 records, total price 3.5\n");
     EXPECT_EQ(RunCli({"check", "NOPE"}).status, 1);
+
+    // One of a thing is said in the singular.
+    WriteCollection("ONE", {Rec("Fine", "", 1, 2.5f)});
+    { std::ofstream("ONE", std::ios::app | std::ios::binary) << "x"; }
+    EXPECT_EQ(RunCli({"check", "ONE"}).out,
+              "ONE: 1 byte after record 1 is a partial record\n1 record, total price 2.5\n");
+    EXPECT_EQ(RunCli({"export", "ONE"}).err,
+              "tallybook export: ONE: the 1 byte after record 1 is a partial record, not "
+              "exported\n");
 }
 
 // The totals are summed in double: 83 prices near the largest binary32 add up past its range.

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 
+#include "cli/completion.h"
 #include "cli/subcommand_registry.h"
 #include "support/case_names.h"
 #include "support/cli_run.h"
@@ -203,6 +205,38 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"ExportJson", {"export", "G", "-f", "json"}, "tallybook export"},
                       OutputCase{"Find", {"find", "G", ""}, "tallybook find"},
                       OutputCase{"Check", {"check", "G"}, "tallybook check"}),
+    ByCaseName());
+
+struct CompletionCase {
+    const char* name;
+    std::vector<std::string> words;  // after "tallybook", the last one being completed
+    const char* candidates;
+};
+
+class Completion : public ::testing::TestWithParam<CompletionCase> {};
+
+TEST_P(Completion, OffersWhatTheRegistryDeclares) {
+    std::ostringstream out;
+    Complete(GetParam().words, out);
+    EXPECT_EQ(out.str(), GetParam().candidates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Completion,
+    ::testing::Values(
+        CompletionCase{"Subcommands", {"e"}, "export\n"},
+        CompletionCase{"TopOptions", {"--v"}, "--version\n"},
+        CompletionCase{"Options", {"import", "G", "f.csv", "--u"}, "--update\n"},
+        CompletionCase{
+            "ImportReadsTheReadableFormats", {"import", "G", "-f", "js"}, "json\njsonl\n"},
+        CompletionCase{"FindHasItsTable", {"find", "G", "x", "--format", "t"}, "table\ntsv\n"},
+        CompletionCase{"ValueAfterEquals", {"export", "G", "--format=c"}, "--format=csv\n"},
+        CompletionCase{"OutputIsAFile", {"export", "G", "-o", ""}, ":files\n"},
+        CompletionCase{"CollectionIsAFile", {"check", ""}, ":files\n"},
+        CompletionCase{"TextIsNotAFile", {"find", "G", ""}, ""},
+        CompletionCase{"NoMoreArguments", {"check", "G", ""}, ""},
+        CompletionCase{"AfterDoubleDashNoOptions", {"find", "G", "--", "--f"}, ""},
+        CompletionCase{"UnknownSubcommand", {"exprot", ""}, ""}),
     ByCaseName());
 
 }  // namespace

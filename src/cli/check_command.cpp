@@ -53,8 +53,10 @@ int RunCheck(const std::string& collection, std::ostream& out) {
         total += r.price;
     }
     if (reader.partialBytes() > 0) {
-        out << collection << ": " << reader.partialBytes() << " bytes after record "
-            << reader.count() << " are a partial record\n";
+        out << collection << ": " << reader.partialBytes()
+            << (reader.partialBytes() == 1 ? " byte after record " : " bytes after record ")
+            << reader.count() << (reader.partialBytes() == 1 ? " is" : " are")
+            << " a partial record\n";
         ++findings;
     }
     out << reader.count() << (reader.count() == 1 ? " record" : " records") << ", total price "

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/completion.h"
+#include "cli/option_words.h"
 #include "cli/subcommand_registry.h"
 
 #ifndef TALLYBOOK_VERSION
@@ -47,23 +49,6 @@ std::string DidYouMean(std::string_view word, const std::vector<std::string>& kn
         }
     }
     return best ? " (did you mean " + *best + "?)" : "";
-}
-
-struct OptionWord {
-    std::string spelling;  // "--output" or "-o"
-    bool takesValue;
-};
-
-std::vector<OptionWord> OptionWords(const CLI::App& app) {
-    std::vector<OptionWord> words;
-    for (const CLI::Option* option : app.get_options()) {
-        const bool takesValue = option->get_expected_min() > 0;
-        for (const std::string& name : option->get_lnames())
-            words.push_back({"--" + name, takesValue});
-        for (const std::string& name : option->get_snames())
-            words.push_back({"-" + name, takesValue});
-    }
-    return words;
 }
 
 // "-3" and "-.5" are negative numbers, as CLI11 takes them: values, not options.
@@ -232,6 +217,10 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                "License MIT: <https://opensource.org/licenses/MIT>.\n"
                "This is free software: you are free to change and redistribute it.\n"
                "There is NO WARRANTY, to the extent permitted by law.\n";
+        return CheckOutput("tallybook", 0, out, err);
+    }
+    if (first == kCompleteWord) {
+        Complete(std::vector<std::string>(argv + 2, argv + argc), out);
         return CheckOutput("tallybook", 0, out, err);
     }
     if (const Subcommand* sub = FindSubcommand(first)) {

@@ -28,8 +28,8 @@ void ImportProblems::Add(std::int64_t line, std::string_view field, std::string_
 void ImportProblems::Report(std::ostream& err) const {
     for (const std::string& line : shown_) err << line << '\n';
     if (count_ > static_cast<std::int64_t>(shown_.size())) {
-        err << fileName_ << ": " << count_ - static_cast<std::int64_t>(shown_.size())
-            << " more problems\n";
+        const std::int64_t more = count_ - static_cast<std::int64_t>(shown_.size());
+        err << fileName_ << ": " << more << (more == 1 ? " more problem\n" : " more problems\n");
     }
 }
 

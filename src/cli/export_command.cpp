@@ -15,8 +15,10 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
     const std::string& collection = options.collection;
     CollectionReader reader(collection);
     if (reader.partialBytes() > 0) {
+        const bool one = reader.partialBytes() == 1;
         err << "tallybook export: " << collection << ": the " << reader.partialBytes()
-            << " bytes after record " << reader.count() << " are a partial record, not exported\n";
+            << (one ? " byte after record " : " bytes after record ") << reader.count()
+            << (one ? " is" : " are") << " a partial record, not exported\n";
     }
     ExchangeWriter writer(options.format, to);
     if (options.byteOrderMark) writer.ByteOrderMark();

@@ -77,7 +77,9 @@ Subcommand Import() {
                 app.add_flag("--replace", *replace, "Makes the collection hold exactly the rows");
             CLI::Option* updateFlag = app.add_flag(
                 "--update", *update,
-                "Puts each row with a record number in place of that record, appends the rest");
+                "In each record a row numbers, changes the columns the file has and keeps the "
+                "others (give every column to replace whole records); appends rows without a "
+                "number");
             append->excludes(replaceFlag)->excludes(updateFlag);
             replaceFlag->excludes(updateFlag);
             app.add_option(
