@@ -25,14 +25,16 @@ add_dependencies(tallybook tally_compressed)
 install(FILES ${TALLY_COMPRESSED}/tallybook.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${TALLY_COMPRESSED}/changelog.gz DESTINATION ${TALLY_DOCDIR})
 
-# Shell completions, where the tree has them, in the folders each shell reads them from.
+# Shell completions, where the tree has them, in the folders each shell reads them from; the glob
+# is looked at again by every build, so a new one needs no new configure.
+file(GLOB TALLY_COMPLETIONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/completions/*)
 foreach(entry "tallybook.bash;bash-completion/completions;tallybook"
         "_tallybook;zsh/vendor-completions;_tallybook"
         "tallybook.fish;fish/vendor_completions.d;tallybook.fish")
     list(GET entry 0 source)
     list(GET entry 1 folder)
     list(GET entry 2 name)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/completions/${source})
+    if(${CMAKE_SOURCE_DIR}/completions/${source} IN_LIST TALLY_COMPLETIONS)
         install(FILES completions/${source} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${folder}
             RENAME ${name})
     endif()

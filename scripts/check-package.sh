@@ -56,7 +56,8 @@ tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 echo "deb $MIRROR bookworm main" > "$root/etc/apt/sources.list"
 cp "$deb" "$root/tmp/"
-mount -t proc proc "$root/proc"
+# Some maintainer scripts look at /proc; where mounting is not allowed, the install goes without.
+mount -t proc proc "$root/proc" 2>/dev/null || say "no /proc in the root (mount refused)"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
     LANG=C.UTF-8 TERM=dumb "$@"; }
 
