@@ -164,20 +164,11 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
 }
 
 int RunStats(const StatsOptions& options, std::ostream& out, std::ostream& err) {
-    try {
-        const std::vector<CollectionRecord> records =
-            ReadWholeCollection(options.collection, "stats", err);
-        out << Report(CollectStats(records, options.by), options);
-        out.flush();
-        if (!out) {
-            err << "tallybook stats: cannot write the report\n";
-            return 1;
-        }
-        return 0;
-    } catch (const std::exception& error) {
-        err << "tallybook stats: " << error.what() << '\n';
-        return 1;
-    }
+    // The command line checks what reached the output, and reports a collection it cannot read.
+    const std::vector<CollectionRecord> records =
+        ReadWholeCollection(options.collection, "stats", err);
+    out << Report(CollectStats(records, options.by), options);
+    return 0;
 }
 
 }  // namespace tally
