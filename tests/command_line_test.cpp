@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "FormatNotListed",
             {"export", "G", "-f", "xml"},
-            "tallybook export: --format: xml not in {csv,tsv,json,jsonl}; see tallybook export "
+            "tallybook export: --format: xml not in {csv,tsv,json,jsonl,html}; see tallybook export "
             "--help\n"},
         UsageCase{"ArgumentTooMany",
                   {"check", "G", "extra"},

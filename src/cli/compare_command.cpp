@@ -25,6 +25,10 @@ std::size_t Columns(std::string_view utf8) {
     return n;
 }
 
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // The columns of one section of the table, each as wide as its widest cell.
 class TextTable {
   public:
@@ -84,14 +88,11 @@ struct Report {
         return numbers;
     }
     std::string SummaryLine() const {
-        auto counted = [](std::size_t n, const char* one, const char* many) {
-            return std::to_string(n) + " " + (n == 1 ? one : many);
-        };
         return std::to_string(result.OwnedCount()) + " of " +
-               counted(result.titles.size(), "title", "titles") + " owned, " +
+               Counted(result.titles.size(), "title", "titles") + " owned, " +
                std::to_string(result.MissingCount()) + " missing, " +
-               counted(result.ExtraCount(), "record", "records") + " not in the list, " +
-               counted(result.DuplicateCount(), "title", "titles") + " held more than once\n";
+               Counted(result.ExtraCount(), "record", "records") + " not in the list, " +
+               Counted(result.DuplicateCount(), "title", "titles") + " held more than once\n";
     }
 };
 
@@ -107,8 +108,8 @@ std::string Table(const Report& r, const CompareOptions& options) {
     };
     if (Shows(options, CompareSection::Owned)) {
         const auto owned = r.RecordsWith(true);
-        heading("Owned: " + std::to_string(r.result.OwnedCount()) + " titles, held by " +
-                std::to_string(owned.size()) + " records");
+        heading("Owned: " + Counted(r.result.OwnedCount(), "title", "titles") + ", held by " +
+                Counted(owned.size(), "record", "records"));
         TextTable t({"record", "name", "company", "year", "title", "year", "publisher"}, {true});
         for (std::int64_t no : owned) {
             const ListedTitle& title =
@@ -120,7 +121,7 @@ std::string Table(const Report& r, const CompareOptions& options) {
     }
     if (Shows(options, CompareSection::Missing)) {
         const auto missing = r.MissingTitles();
-        heading("Missing: " + std::to_string(missing.size()) + " titles");
+        heading("Missing: " + Counted(missing.size(), "title", "titles"));
         TextTable t({"title", "year", "publisher", "entries"}, {false, false, false, true});
         for (std::size_t i : missing) {
             const ListedTitle& title = r.result.titles[i];
@@ -130,7 +131,7 @@ std::string Table(const Report& r, const CompareOptions& options) {
     }
     if (Shows(options, CompareSection::Extra)) {
         const auto extra = r.RecordsWith(false);
-        heading("Not in the list: " + std::to_string(extra.size()) + " records");
+        heading("Not in the list: " + Counted(extra.size(), "record", "records"));
         TextTable t({"record", "name", "company", "year"}, {true});
         for (std::int64_t no : extra)
             t.Add({std::to_string(no), r.RecordText(no, 1), r.RecordText(no, 2),
@@ -139,7 +140,7 @@ std::string Table(const Report& r, const CompareOptions& options) {
     }
     if (Shows(options, CompareSection::Duplicates)) {
         const auto duplicates = r.DuplicateTitles();
-        heading("Held more than once: " + std::to_string(duplicates.size()) + " titles");
+        heading("Held more than once: " + Counted(duplicates.size(), "title", "titles"));
         TextTable t({"title", "year", "publisher", "records"});
         for (std::size_t i : duplicates) {
             const ListedTitle& title = r.result.titles[i];
@@ -258,41 +259,31 @@ std::optional<CompareSection> ParseCompareSection(std::string_view name) {
 }
 
 int RunCompare(const CompareOptions& options, std::ostream& out, std::ostream& err) {
+    // The command line checks what reached the output, and reports a collection it cannot read.
+    const std::vector<CollectionRecord> records =
+        ReadWholeCollection(options.collection, "compare", err);
+    Datafile list;
     try {
-        const std::vector<CollectionRecord> records =
-            ReadWholeCollection(options.collection, "compare", err);
-        Datafile list;
-        try {
-            list = ReadDatafile(options.list);
-        } catch (const DatafileError& error) {
-            err << "tallybook compare: " << options.list;
-            if (error.line() > 0) err << ":" << error.line();
-            err << ": " << error.what() << '\n';
-            return 1;
-        }
-        const Comparison result = CompareWithList(records, list);
-        const Report report{records, list, result};
-        if (!options.format) {
-            out << Table(report, options);
-        } else if (*options.format == ExchangeFormat::Json) {
-            out << JsonReport(report, options);
-        } else {
-            out << Delimit(
-                report, options,
-                *options.format == ExchangeFormat::Csv ? Delimited::Csv : Delimited::Tsv);
-            // The rows stay rows; the counts go beside them, where a person reads them.
-            err << report.SummaryLine();
-        }
-        out.flush();
-        if (!out) {
-            err << "tallybook compare: cannot write the report\n";
-            return 1;
-        }
-        return 0;
-    } catch (const std::exception& error) {
-        err << "tallybook compare: " << error.what() << '\n';
+        list = ReadDatafile(options.list);
+    } catch (const DatafileError& error) {
+        err << "tallybook compare: " << options.list;
+        if (error.line() > 0) err << ":" << error.line();
+        err << ": " << error.what() << '\n';
         return 1;
     }
+    const Comparison result = CompareWithList(records, list);
+    const Report report{records, list, result};
+    if (!options.format) {
+        out << Table(report, options);
+    } else if (*options.format == ExchangeFormat::Json) {
+        out << JsonReport(report, options);
+    } else {
+        out << Delimit(report, options,
+                       *options.format == ExchangeFormat::Csv ? Delimited::Csv : Delimited::Tsv);
+        // The rows stay rows; the counts go beside them, where a person reads them.
+        err << report.SummaryLine();
+    }
+    return 0;
 }
 
 }  // namespace tally

@@ -22,8 +22,8 @@ struct CompareOptions {
     std::optional<ExchangeFormat> format;  // none: the table
 };
 
-// The exit status: 0 when it ran (the counts are the answer), 1 when the collection or the list
-// cannot be read, the list is not a well-formed datafile, or the output cannot be written.
+// The exit status: 0 when it ran (the counts are the answer), 1 when the list cannot be read or
+// is not a well-formed datafile; throws when the collection cannot be read.
 int RunCompare(const CompareOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace tally

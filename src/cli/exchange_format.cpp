@@ -10,12 +10,18 @@ namespace {
 
 // To add a format: a row here, then its writer and reader cases (exchange_writer.cpp,
 // exchange_reader.cpp).
-constexpr std::array<ExchangeFormatInfo, 4> kExchangeFormats = {{
-    {ExchangeFormat::Csv, "csv", true},
-    {ExchangeFormat::Tsv, "tsv", true},
-    {ExchangeFormat::Json, "json", true},
-    {ExchangeFormat::JsonLines, "jsonl", true},
+constexpr std::array<ExchangeFormatInfo, 5> kExchangeFormats = {{
+    {ExchangeFormat::Csv, "csv", true, true},
+    {ExchangeFormat::Tsv, "tsv", true, true},
+    {ExchangeFormat::Json, "json", true, true},
+    {ExchangeFormat::JsonLines, "jsonl", true, true},
+    {ExchangeFormat::Html, "html", false, false},
 }};
+
+bool Serves(const ExchangeFormatInfo& info, FormatUse use) {
+    return use == FormatUse::Export || (use == FormatUse::Find && info.rows) ||
+           (use == FormatUse::Import && info.readable);
+}
 
 }  // namespace
 
@@ -23,10 +29,17 @@ std::span<const ExchangeFormatInfo> ExchangeFormats() {
     return kExchangeFormats;
 }
 
-std::string ExchangeFormatNames(std::string_view separator, bool readableOnly) {
+std::vector<std::string> ExchangeFormatNameList(FormatUse use) {
+    std::vector<std::string> names;
+    for (const ExchangeFormatInfo& info : kExchangeFormats)
+        if (Serves(info, use)) names.emplace_back(info.name);
+    return names;
+}
+
+std::string ExchangeFormatNames(std::string_view separator, FormatUse use) {
     std::string names;
     for (const ExchangeFormatInfo& info : kExchangeFormats) {
-        if (readableOnly && !info.readable) continue;
+        if (!Serves(info, use)) continue;
         if (!names.empty()) names += separator;
         names += info.name;
     }
@@ -51,7 +64,10 @@ ExchangeFormat FormatOfFileName(const std::string& name) {
     const std::size_t slash = name.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return ExchangeFormat::Csv;
-    return ParseExchangeFormat(name.substr(dot + 1)).value_or(ExchangeFormat::Csv);
+    const std::optional<ExchangeFormat> format = ParseExchangeFormat(name.substr(dot + 1));
+    for (const ExchangeFormatInfo& info : kExchangeFormats)
+        if (format && info.format == *format && info.readable) return *format;
+    return ExchangeFormat::Csv;
 }
 
 }  // namespace tally

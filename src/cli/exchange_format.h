@@ -5,28 +5,38 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tally {
 
-enum class ExchangeFormat { Csv, Tsv, Json, JsonLines };
+enum class ExchangeFormat { Csv, Tsv, Json, JsonLines, Html };
+
+// Which commands take a format: export writes every one, find those of a row a record, import
+// reads those it can.
+enum class FormatUse { Export, Find, Import };
 
 struct ExchangeFormatInfo {
     ExchangeFormat format;
     // The --format value and the file extension that names it.
     std::string_view name;
-    // Whether import reads it (export and find write every format).
+    // Whether import reads it.
     bool readable;
+    // Whether it is a row a record, as find writes them (a web page is one whole).
+    bool rows;
 };
 
 // In the order the help lists them; the first is the default.
 std::span<const ExchangeFormatInfo> ExchangeFormats();
 
 // The names joined by `separator`, for the help ("csv|tsv|json") and the option checks.
-std::string ExchangeFormatNames(std::string_view separator, bool readableOnly = false);
+std::string ExchangeFormatNames(std::string_view separator, FormatUse use = FormatUse::Export);
+// The names one by one.
+std::vector<std::string> ExchangeFormatNameList(FormatUse use);
 // A format's name, any case.
 std::optional<ExchangeFormat> ParseExchangeFormat(const std::string& name);
 std::string_view ExchangeFormatName(ExchangeFormat format);
-// The format a file name's extension names (.csv, .tsv, .json, .jsonl), else csv.
+// The format import reads from a file with that name's extension (.csv, .tsv, .json, .jsonl),
+// else csv.
 ExchangeFormat FormatOfFileName(const std::string& name);
 
 }  // namespace tally

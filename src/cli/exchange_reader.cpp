@@ -574,6 +574,8 @@ void ReadExchange(std::istream& in, ExchangeFormat format, ImportProblems& probl
         case ExchangeFormat::JsonLines:
             ReadJsonLines(in, problems, row);
             break;
+        case ExchangeFormat::Html:
+            break;  // a page is not read back: import does not offer it
     }
 }
 

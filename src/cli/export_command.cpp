@@ -1,9 +1,12 @@
 #include "cli/export_command.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 #include "cli/exchange_writer.h"
+#include "cli/html_page.h"
+#include "cli/whole_collection.h"
 #include "machine/files.h"
 #include "storage/collection_reader.h"
 
@@ -13,6 +16,12 @@ namespace {
 
 void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err) {
     const std::string& collection = options.collection;
+    if (options.format == ExchangeFormat::Html) {
+        // The page's charts need every record before its table starts.
+        WriteHtmlPage(std::filesystem::path(collection).filename().string(),
+                      ReadWholeCollection(collection, "export", err), to);
+        return;
+    }
     CollectionReader reader(collection);
     if (reader.partialBytes() > 0) {
         const bool one = reader.partialBytes() == 1;

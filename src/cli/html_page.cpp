@@ -148,8 +148,8 @@ void AppendChart(std::string& out, const char* caption, const CollectionStats& s
     for (const StatsGroup& g : stats.groups) max = std::max(max, g.figures.count);
     out += "<figure><figcaption>";
     out += caption;
-    out += "</figcaption>\n<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
-           std::to_string(kWidth) + "\" height=\"" + std::to_string(height) + "\" aria-label=\"";
+    out += "</figcaption>\n<svg role=\"img\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
+           std::to_string(height) + "\" aria-label=\"";
     out += caption;
     out += "\">\n";
     int y = 2;

@@ -61,13 +61,22 @@ std::string TrimmedRight(std::string line) {
     return line;
 }
 
-std::string Summary(const PriceFigures& f) {
-    std::string line = std::to_string(f.count) + (f.count == 1 ? " record" : " records") +
-                       ", value " + NumberText(f.total);
+// One line, or a figure a line where that is wider than the terminal.
+std::string Summary(const PriceFigures& f, int columns) {
+    std::vector<std::string> parts = {std::to_string(f.count) +
+                                          (f.count == 1 ? " record" : " records"),
+                                      "value " + NumberText(f.total)};
     if (f.mean) {
-        line += ", mean " + NumberText(*f.mean) + ", median " + NumberText(*f.median);
+        parts.push_back("mean " + NumberText(*f.mean));
+        parts.push_back("median " + NumberText(*f.median));
     } else {
-        line += ", no mean or median";
+        parts.push_back("no mean or median");
+    }
+    std::string line;
+    for (const std::string& part : parts) line += (line.empty() ? "" : ", ") + part;
+    if (static_cast<int>(line.size()) > columns) {
+        line.clear();
+        for (const std::string& part : parts) line += (line.empty() ? "" : "\n") + part;
     }
     line += '\n';
     if (f.unpriced > 0) {
@@ -127,7 +136,7 @@ std::string Report(const CollectionStats& stats, const StatsOptions& options) {
 
 std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping> by,
                        const OutputTerminal& terminal) {
-    std::string out = Summary(stats.all);
+    std::string out = Summary(stats.all, terminal.columns);
     if (!by || stats.groups.empty()) return out;
     const std::string header = StatsGroupingName(*by);
     std::size_t labelWidth = Columns(header), countWidth = 7, valueWidth = 5;
@@ -140,7 +149,9 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
         maxCount = std::max(maxCount, g.figures.count);
         maxValue = std::max(maxValue, g.figures.total);
     }
-    labelWidth = std::min<std::size_t>(labelWidth, 24);
+    // A narrow terminal cuts the labels rather than the bars.
+    labelWidth = std::min<std::size_t>(
+        labelWidth, std::max<std::size_t>(8, static_cast<std::size_t>(terminal.columns) / 4));
     const int fixed = static_cast<int>(labelWidth + countWidth + valueWidth) + 6;
     int barWidth = (std::max(terminal.columns, 20) - fixed) / 2;
     if (barWidth < 4) barWidth = 0;
@@ -164,20 +175,11 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
 }
 
 int RunStats(const StatsOptions& options, std::ostream& out, std::ostream& err) {
-    try {
-        const std::vector<CollectionRecord> records =
-            ReadWholeCollection(options.collection, "stats", err);
-        out << Report(CollectStats(records, options.by), options);
-        out.flush();
-        if (!out) {
-            err << "tallybook stats: cannot write the report\n";
-            return 1;
-        }
-        return 0;
-    } catch (const std::exception& error) {
-        err << "tallybook stats: " << error.what() << '\n';
-        return 1;
-    }
+    // The command line checks what reached the output, and reports a collection it cannot read.
+    const std::vector<CollectionRecord> records =
+        ReadWholeCollection(options.collection, "stats", err);
+    out << Report(CollectStats(records, options.by), options);
+    return 0;
 }
 
 }  // namespace tally

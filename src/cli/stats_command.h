@@ -17,7 +17,7 @@ struct StatsOptions {
     OutputTerminal terminal;               // what the table fits
 };
 
-// The exit status: 0, or 1 when the collection cannot be read or the output written.
+// The exit status: 0; throws when the collection cannot be read.
 int RunStats(const StatsOptions& options, std::ostream& out, std::ostream& err);
 
 // The table: the summary line, then per group its count and value, each with a bar.

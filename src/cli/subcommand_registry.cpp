@@ -5,23 +5,18 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "cli/compare_command.h"
 #include "cli/exchange_values.h"
 #include "cli/export_command.h"
 #include "cli/find_command.h"
 #include "cli/import_command.h"
 #include "cli/print_command.h"
 #include "cli/restore_command.h"
+#include "cli/stats_command.h"
 
 namespace tally {
 
 namespace {
-
-std::vector<std::string> FormatNameList(bool readableOnly) {
-    std::vector<std::string> names;
-    for (const ExchangeFormatInfo& info : ExchangeFormats())
-        if (!readableOnly || info.readable) names.emplace_back(info.name);
-    return names;
-}
 
 std::vector<std::string> ColumnNames() {
     std::vector<std::string> names;
@@ -38,7 +33,7 @@ Subcommand Export() {
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("-f,--format", *format,
                            ExchangeFormatNames(", ") + " (default " + *format + ")")
-                ->check(CLI::IsMember(FormatNameList(false), CLI::ignore_case));
+                ->check(CLI::IsMember(ExchangeFormatNameList(FormatUse::Export), CLI::ignore_case));
             app.add_option("-o,--output", options->output, "The file to write (- is stdout)");
             app.add_flag("--bom", options->byteOrderMark,
                          "A UTF-8 byte-order mark first, for spreadsheets (csv and tsv)");
@@ -60,8 +55,8 @@ Subcommand Export() {
 Subcommand Import() {
     return {
         "import",
-        "COLLECTION FILE [--append | --replace | --update] [-f " + ExchangeFormatNames("|", true) +
-            "]",
+        "COLLECTION FILE [--append | --replace | --update] [-f " +
+            ExchangeFormatNames("|", FormatUse::Import) + "]",
         "rows into the collection, all or nothing (default --append)",
         [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<ImportOptions>();
@@ -82,10 +77,10 @@ Subcommand Import() {
                 "number");
             append->excludes(replaceFlag)->excludes(updateFlag);
             replaceFlag->excludes(updateFlag);
-            app.add_option(
-                   "-f,--format", *format,
-                   ExchangeFormatNames(", ", true) + " (default: from FILE's extension, else csv)")
-                ->check(CLI::IsMember(FormatNameList(true), CLI::ignore_case));
+            app.add_option("-f,--format", *format,
+                           ExchangeFormatNames(", ", FormatUse::Import) +
+                               " (default: from FILE's extension, else csv)")
+                ->check(CLI::IsMember(ExchangeFormatNameList(FormatUse::Import), CLI::ignore_case));
             return [options, format, replace, update, appended](std::ostream&, std::ostream& err) {
                 if (*replace) options->mode = ImportMode::Replace;
                 if (*update) options->mode = ImportMode::Update;
@@ -97,7 +92,9 @@ Subcommand Import() {
 
 Subcommand Find() {
     return {
-        "find", "COLLECTION TEXT [--field FIELD] [-f table|" + ExchangeFormatNames("|") + "]",
+        "find",
+        "COLLECTION TEXT [--field FIELD] [-f table|" + ExchangeFormatNames("|", FormatUse::Find) +
+            "]",
         "the records with TEXT in a field, ignoring case", [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<FindOptions>();
             auto field = std::make_shared<std::string>();
@@ -106,11 +103,11 @@ Subcommand Find() {
             app.add_option("TEXT", options->text, "The text to look for")->required();
             app.add_option("--field", *field, "Only this column")
                 ->check(CLI::IsMember(ColumnNames(), CLI::ignore_case));
-            std::vector<std::string> formats = FormatNameList(false);
+            std::vector<std::string> formats = ExchangeFormatNameList(FormatUse::Find);
             formats.insert(formats.begin(), "table");
-            app.add_option(
-                   "-f,--format", *format,
-                   "table (default: aligned columns and a total), " + ExchangeFormatNames(", "))
+            app.add_option("-f,--format", *format,
+                           "table (default: aligned columns and a total), " +
+                               ExchangeFormatNames(", ", FormatUse::Find))
                 ->check(CLI::IsMember(formats, CLI::ignore_case));
             return [options, field, format](std::ostream& out, std::ostream&) {
                 if (!field->empty()) options->column = FindColumn(*field);
@@ -162,12 +159,66 @@ Subcommand Restore() {
             }};
 }
 
+// The formats of the reports of compare and stats: a table for people, or rows for scripts.
+const std::vector<std::string> kReportFormats = {"table", "csv", "tsv", "json"};
+
+Subcommand Compare() {
+    return {
+        "compare",
+        "COLLECTION LIST [--only owned|missing|extra|duplicates] [-f table|csv|tsv|json]",
+        "which titles of a reference list (XML datafile) the collection holds and lacks",
+        [](CLI::App& app) -> SubcommandRun {
+            auto options = std::make_shared<CompareOptions>();
+            auto only = std::make_shared<std::string>();
+            auto format = std::make_shared<std::string>("table");
+            app.add_option("COLLECTION", options->collection, "The collection file")->required();
+            app.add_option("LIST", options->list, "The reference list, an XML datafile")
+                ->required();
+            app.add_option("--only", *only,
+                           "One part: owned, missing, extra (records not in the list) or "
+                           "duplicates (titles held more than once)")
+                ->check(
+                    CLI::IsMember({"owned", "missing", "extra", "duplicates"}, CLI::ignore_case));
+            app.add_option("-f,--format", *format,
+                           "table (default: the parts and a line of counts), csv, tsv or json")
+                ->check(CLI::IsMember(kReportFormats, CLI::ignore_case));
+            return [options, only, format](std::ostream& out, std::ostream& err) {
+                if (!only->empty()) options->only = ParseCompareSection(*only);
+                options->format = ParseExchangeFormat(*format);
+                return RunCompare(*options, out, err);
+            };
+        }};
+}
+
+Subcommand Stats() {
+    return {
+        "stats", "COLLECTION [--by FIELD] [-f table|csv|tsv|json]",
+        "the count and the total, mean and median price, by a field's values",
+        [](CLI::App& app) -> SubcommandRun {
+            auto options = std::make_shared<StatsOptions>();
+            auto by = std::make_shared<std::string>();
+            auto format = std::make_shared<std::string>("table");
+            app.add_option("COLLECTION", options->collection, "The collection file")->required();
+            app.add_option("--by", *by, "type, year, decade, company, disk_type, video or sound")
+                ->check(CLI::IsMember(StatsGroupingNames(), CLI::ignore_case));
+            app.add_option("-f,--format", *format,
+                           "table (default: bars fitted to the terminal), csv, tsv or json")
+                ->check(CLI::IsMember(kReportFormats, CLI::ignore_case));
+            return [options, by, format](std::ostream& out, std::ostream& err) {
+                if (!by->empty()) options->by = ParseStatsGrouping(*by);
+                options->format = ParseExchangeFormat(*format);
+                options->terminal = DescribeOutput(out);
+                return RunStats(*options, out, err);
+            };
+        }};
+}
+
 }  // namespace
 
 std::span<const Subcommand> Subcommands() {
     // To add a subcommand: its entry here (a function like those above) and its *_command file.
-    static const std::vector<Subcommand> table = {Export(), Import(), Find(),
-                                                  Check(),  Print(),  Restore()};
+    static const std::vector<Subcommand> table = {Export(), Import(),  Find(),    Check(),
+                                                  Print(),  Restore(), Compare(), Stats()};
     return table;
 }
 

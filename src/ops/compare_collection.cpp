@@ -100,11 +100,16 @@ Comparison CompareWithList(const std::vector<CollectionRecord>& records, const D
     Comparison result;
     std::vector<TitleKeys> keys;
     std::unordered_map<std::string, std::size_t> byTitleAndPublisher;
+    byTitleAndPublisher.reserve(list.entries.size());
+    keys.reserve(list.entries.size());
+    result.titles.reserve(list.entries.size());
     for (std::size_t e = 0; e < list.entries.size(); ++e) {
         const DatafileEntry& entry = list.entries[e];
         const EntryName fromName = SplitEntryName(entry.name);
-        const EntryName split =
-            entry.description.empty() ? fromName : SplitEntryName(entry.description);
+        // Most lists repeat the name as the description.
+        const EntryName split = entry.description.empty() || entry.description == entry.name
+                                    ? fromName
+                                    : SplitEntryName(entry.description);
         TitleKey key = MakeTitleKey(FromUtf8(split.title));
         if (key.core.empty()) continue;
         std::string year(Trimmed(entry.year));

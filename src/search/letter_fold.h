@@ -1,7 +1,8 @@
 #pragma once
-// The one rule by which letters are compared ignoring case and accents: a letter becomes its
-// small, unaccented form ("É" and "é" are "e", "ß" is "ss", "Æ" is "ae"); any other character
-// stays as it is.
+// Letters compared ignoring accents as well as case, for matching a collection against a
+// reference list and for the web page's filter: the letter's small form by the one case rule
+// (search/case_fold.h), then its letter without the accent ("É" and "é" are "e"; "ß" is "ss",
+// "æ" is "ae"). Any other character stays as it is.
 #include <string>
 
 namespace tally {

@@ -1,0 +1,147 @@
+// tallybook stats: the figures of the whole and of each group, the bars fitted to the terminal,
+// and the same figures for scripts.
+#include "cli/stats_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/case_names.h"
+#include "support/cli_run.h"
+#include "support/fixtures.h"
+#include "support/harness.h"
+
+namespace tally::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+CollectionRecord Rec(const std::string& type, const std::string& year, float price) {
+    CollectionRecord r;
+    SetFieldText(r, 1, "Title");
+    SetFieldText(r, 3, type);
+    SetFieldText(r, 4, year);
+    r.price = price;
+    return r;
+}
+
+class StatsCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteCollection("GAMES", {Rec("Adventure", "1990", 0.1f), Rec("Arcade", "1985", 0.2f),
+                                  Rec("Adventure", "1991", 19.95f), Rec("", "19??", 5),
+                                  Rec("Adventure", "1987", 0.5f), Rec("Arcade", "", 2)});
+    }
+    TempDir dir_;
+};
+
+TEST_F(StatsCommand, TableSortsGroupsByCountWithBarsOfHashesOffATerminal) {
+    const CliRun run = RunCli({"stats", "GAMES", "--by", "type"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // Prices as the decimals they show as: 0.1 + 0.2 is 0.3 here, not 0.30000001192092896.
+    EXPECT_EQ(run.out, R"(6 records, value 27.75, mean 4.625, median 1.25
+
+type       records                             value
+Adventure        3 ##########################  20.55 ##########################
+Arcade           2 #################             2.2 ###
+(empty)          1 #########                       5 ######
+)");
+}
+
+TEST_F(StatsCommand, NoGroupingIsTheSummaryAlone) {
+    const CliRun run = RunCli({"stats", "GAMES"});
+    EXPECT_EQ(run.out, "6 records, value 27.75, mean 4.625, median 1.25\n");
+}
+
+TEST(StatsTable, FitsTheTerminalWithBlocksInUtf8) {
+    TempDir dir;
+    std::vector<CollectionRecord> records;
+    for (int i = 0; i < 17; ++i) records.push_back(Rec("A long type of games", "", 3));
+    for (int i = 0; i < 5; ++i) records.push_back(Rec("Short", "", 1));
+    const CollectionStats stats = CollectStats(records, StatsGrouping::Type);
+    for (int columns : {40, 80, 132}) {
+        SCOPED_TRACE(columns);
+        for (bool utf8 : {false, true}) {
+            std::istringstream lines(StatsTable(stats, StatsGrouping::Type, {columns, utf8}));
+            std::string line;
+            int rows = 0;
+            while (std::getline(lines, line)) {
+                std::size_t width = 0;
+                for (char c : line) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                EXPECT_LE(width, static_cast<std::size_t>(columns)) << line;
+                if (line.starts_with("A long") && utf8) {
+                    EXPECT_THAT(line, HasSubstr("\u2588"));
+                    if (columns == 40) {
+                        EXPECT_THAT(line, HasSubstr("A long ty\u2026 "));
+                    }
+                }
+                if (line.starts_with("Short")) {
+                    EXPECT_EQ(line.find('#') != std::string::npos, !utf8) << line;
+                }
+                ++rows;
+            }
+            EXPECT_EQ(rows, columns == 40 ? 8 : 5);  // the summary a figure a line
+        }
+    }
+    // 5 of 17 on 21 columns is 49 eighths of a block: six blocks and an eighth.
+    const std::string wide = StatsTable(stats, StatsGrouping::Type, {80, true});
+    EXPECT_THAT(wide, HasSubstr("\nShort                       5 \u2588\u2588\u2588\u2588\u2588"
+                                "\u2588\u258F "));
+}
+
+TEST_F(StatsCommand, CsvTsvAndJsonGiveTheSameFigures) {
+    const CliRun csv = RunCli({"stats", "GAMES", "--by", "decade", "-f", "csv"});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out,
+              "group,records,unpriced,value,mean,median\r\n"
+              "(all),6,0,27.75,4.625,1.25\r\n"
+              "1990s,2,0,20.05,10.025,10.025\r\n"
+              "1980s,2,0,0.7,0.35,0.35\r\n"
+              "(not a year),1,0,5,5,5\r\n"  // as many as the next, and worth more
+              "(empty),1,0,2,2,2\r\n");
+    const CliRun tsv = RunCli({"stats", "GAMES", "--by", "YEAR", "-f", "tsv"});
+    EXPECT_THAT(tsv.out, HasSubstr("group\trecords\tunpriced\tvalue\tmean\tmedian\n(all)\t6\t0\t"));
+    EXPECT_THAT(tsv.out, HasSubstr("\n19??\t1\t0\t5\t5\t5\n"));
+    const CliRun json = RunCli({"stats", "GAMES", "--by", "type", "-f", "json"});
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["records"], 6);
+    EXPECT_EQ(j["value"], 27.75);
+    EXPECT_EQ(j["by"], "type");
+    EXPECT_EQ(j["groups"][2], nlohmann::json::parse(R"j({"group": "(empty)", "named": false,
+        "records": 1, "unpriced": 0, "value": 5.0, "mean": 5.0, "median": 5.0})j"));
+}
+
+TEST(StatsFigures, PricesThatAreNotNumbersAreCountedButLeftOutOfTheValue) {
+    TempDir dir;
+    WriteCollection("ODD", {Rec("A", "", std::numeric_limits<float>::quiet_NaN()),
+                            Rec("A", "", std::numeric_limits<float>::infinity()), Rec("A", "", 4),
+                            Rec("A", "", 1), Rec("A", "", 2), Rec("A", "", 10)});
+    const CliRun run = RunCli({"stats", "ODD"});
+    EXPECT_EQ(run.out,
+              "6 records, value 17, mean 4.25, median 3\n"
+              "2 records have a price that is not a number; they are left out of the value\n");
+    WriteCollection("NONE", {});
+    EXPECT_EQ(RunCli({"stats", "NONE", "--by", "type"}).out,
+              "0 records, value 0, no mean or median\n");
+    const nlohmann::json j = nlohmann::json::parse(RunCli({"stats", "NONE", "-f", "json"}).out);
+    EXPECT_TRUE(j["mean"].is_null());
+    EXPECT_TRUE(j["median"].is_null());
+}
+
+TEST(StatsCommandLine, RefusesAnUnknownFieldAndAMissingCollection) {
+    TempDir dir;
+    const CliRun field = RunCli({"stats", "GAMES", "--by", "price"});
+    EXPECT_EQ(field.status, 2);
+    EXPECT_THAT(field.err, HasSubstr("--by: price not in {type,year,decade,company,disk_type,"
+                                     "video,sound}"));
+    const CliRun missing = RunCli({"stats", "ABSENT"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "tallybook stats: File not found: ABSENT\n");
+}
+
+}  // namespace
+}  // namespace tally::test
