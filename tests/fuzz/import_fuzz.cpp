@@ -1,5 +1,6 @@
-// Any bytes as a file to import. The first byte chooses the format (csv, tsv, json) and the mode
-// (append, update, replace) of an import into a small collection; the rest is the file. The
+// Any bytes as a file to import. The first byte chooses the format (csv, tsv, json; json read
+// as JSON Lines when the byte is 128 or more) and the mode (append, update, replace) of an
+// import into a small collection; the rest is the file. The
 // import must either refuse, leaving the collection byte for byte as it was, or succeed with
 // exactly the records the rows describe; and what it made must export and read back the same.
 #include <unistd.h>
@@ -70,7 +71,8 @@ std::vector<CollectionRecord> Base() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const ExchangeFormat format = static_cast<ExchangeFormat>(data[0] % 3);
+    ExchangeFormat format = static_cast<ExchangeFormat>(data[0] % 3);
+    if (format == ExchangeFormat::Json && data[0] >= 128) format = ExchangeFormat::JsonLines;
     const ImportMode mode = static_cast<ImportMode>(data[0] / 3 % 3);
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
@@ -99,7 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             given[row.recordNo - 1] = true;
-            expected[row.recordNo - 1] = row.record;
+            // An update changes the columns the row gives and keeps the others.
+            const CollectionRecord& kept = base[static_cast<std::size_t>(row.recordNo - 1)];
+            CollectionRecord merged = row.record;
+            for (int field = 1; field <= kTextFieldCount; ++field) {
+                if (!row.given[static_cast<std::size_t>(kFirstTextColumn + field - 1)])
+                    SetFieldText(merged, field, FieldText(kept, field));
+            }
+            if (!row.given[kInventoryColumn]) merged.inventoryNo = kept.inventoryNo;
+            if (!row.given[kPriceColumn]) merged.price = kept.price;
+            expected[static_cast<std::size_t>(row.recordNo - 1)] = merged;
         } else {
             expected.push_back(row.record);
         }
