@@ -10,7 +10,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <streambuf>
 
 #include "cli/exchange_values.h"
@@ -368,8 +367,7 @@ void ReadTsv(std::istream& in, ImportProblems& problems,
 // a huge token.
 class JsonInput : public std::streambuf {
   public:
-    explicit JsonInput(std::istream& in, std::int64_t firstLine = 1)
-        : in_(in), chunk_(kChunk), lines_(firstLine) {}
+    explicit JsonInput(std::istream& in) : in_(in), chunk_(kChunk) {}
 
     std::int64_t Line() {
         for (const char* p = counted_; p < gptr(); ++p) lines_ += *p == '\n';
@@ -402,7 +400,7 @@ class JsonInput : public std::streambuf {
     std::vector<char> chunk_;
     std::int64_t base_ = 0;
     std::int64_t mark_ = 0;
-    std::int64_t lines_;
+    std::int64_t lines_ = 1;
     const char* counted_ = nullptr;
     bool tooLong_ = false;
 };
@@ -412,13 +410,14 @@ using Json = nlohmann::json;
 // The rows of JSON: an array of objects, or (`oneRow`, for JSON Lines) one object alone.
 class JsonRows {
   public:
+    // The rows of a whole JSON file, read through `input`, which knows the line reached.
     JsonRows(JsonInput& input, ImportProblems& problems,
-             const std::function<void(const ImportRow&)>& emit, bool oneRow = false)
-        : input_(input),
-          problems_(problems),
-          emit_(emit),
-          oneRow_(oneRow),
-          depth_(oneRow ? 1 : 0) {}
+             const std::function<void(const ImportRow&)>& emit)
+        : input_(&input), problems_(problems), emit_(emit), oneRow_(false), depth_(0) {}
+    // The one row of a line of JSON Lines.
+    JsonRows(std::int64_t line, ImportProblems& problems,
+             const std::function<void(const ImportRow&)>& emit)
+        : line_(line), problems_(problems), emit_(emit), oneRow_(true), depth_(1) {}
 
     bool null() { return Value(Kind::Null, ""); }
     bool boolean(bool) { return Value(Kind::Other, ""); }
@@ -435,10 +434,10 @@ class JsonRows {
     bool binary(Json::binary_t&) { return Value(Kind::Other, ""); }
 
     bool start_object(std::size_t) {
-        input_.Mark();
+        Mark();
         if (depth_ == 1) {
             depth_ = 2;
-            rowLine_ = input_.Line();
+            rowLine_ = Line();
             place_ = oneRow_ ? "" : ".[" + std::to_string(rows_) + "]";
             ++rows_;
             for (RawValue& v : row_) v.present = false;
@@ -449,14 +448,14 @@ class JsonRows {
                                      : "a row must be an object of values");
     }
     bool key(Json::string_t& name) {
-        input_.Mark();
+        Mark();
         const std::optional<int> column = FindColumn(name);
         if (!column) {
-            problems_.Add(input_.Line(), place_.empty() ? "row" : place_,
+            problems_.Add(Line(), place_.empty() ? "row" : place_,
                           "unknown column \"" + name + "\"");
             column_ = -2;
         } else if (row_[static_cast<std::size_t>(*column)].present) {
-            problems_.Add(input_.Line(), Place(name), "given twice");
+            problems_.Add(Line(), Place(name), "given twice");
             column_ = -2;
         } else {
             column_ = *column;
@@ -464,13 +463,13 @@ class JsonRows {
         return true;
     }
     bool end_object() {
-        input_.Mark();
+        Mark();
         depth_ = 1;
         if (ConvertRow(row_, rowLine_, place_, problems_, converted_)) emit_(converted_);
         return true;
     }
     bool start_array(std::size_t) {
-        input_.Mark();
+        Mark();
         if (depth_ == 0) {
             depth_ = 1;
             return true;
@@ -478,20 +477,20 @@ class JsonRows {
         return Structure("a row must be an object of values");
     }
     bool end_array() {
-        input_.Mark();
+        Mark();
         depth_ = 0;
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
-        if (input_.tooLong()) {
-            problems_.Add(input_.Line(), "json",
+        if ((input_ && input_->tooLong())) {
+            problems_.Add(Line(), "json",
                           "more than " + std::to_string(kMaxValueBytes) + " bytes in one value");
             return false;
         }
         std::string message = error.what();
         const std::size_t colon = message.find(": ");
         if (colon != std::string::npos) message = message.substr(colon + 2);
-        problems_.Add(input_.Line(), "json", message);
+        problems_.Add(Line(), "json", message);
         return false;
     }
 
@@ -500,10 +499,10 @@ class JsonRows {
         return place_.empty() ? field : place_ + ": " + field;
     }
     bool Value(Kind kind, const std::string& text) {
-        input_.Mark();
+        Mark();
         if (depth_ == 0) return Structure("the file must be an array of objects");
         if (depth_ == 1) {
-            problems_.Add(input_.Line(), "row", "a row must be an object of values");
+            problems_.Add(Line(), "row", "a row must be an object of values");
             return true;
         }
         if (column_ >= 0) {
@@ -515,11 +514,17 @@ class JsonRows {
         return true;
     }
     bool Structure(const char* what) {
-        problems_.Add(input_.Line(), depth_ == 0 ? "json" : "row", what);
+        problems_.Add(Line(), depth_ == 0 ? "json" : "row", what);
         return false;
     }
 
-    JsonInput& input_;
+    std::int64_t Line() { return input_ ? input_->Line() : line_; }
+    void Mark() {
+        if (input_) input_->Mark();
+    }
+
+    JsonInput* input_ = nullptr;
+    std::int64_t line_ = 1;
     ImportProblems& problems_;
     const std::function<void(const ImportRow&)>& emit_;
     bool oneRow_;
@@ -549,11 +554,8 @@ void ReadJsonLines(std::istream& in, ImportProblems& problems,
     bool stop = false;
     ReadLines(in, problems, "jsonl", line, stop, [&](std::string_view text) {
         if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
-        std::istringstream one{std::string(text)};
-        JsonInput input(one, line);
-        std::istream stream(&input);
-        JsonRows rows(input, problems, emit, true);
-        if (!Json::sax_parse(stream, &rows)) stop = true;
+        JsonRows rows(line, problems, emit);
+        if (!Json::sax_parse(text.begin(), text.end(), &rows)) stop = true;
     });
 }
 
