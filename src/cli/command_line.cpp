@@ -164,7 +164,7 @@ std::string TopLevelUsage() {
     for (const Subcommand& sub : Subcommands()) {
         std::string line = "  " + std::string(sub.name) + " " + sub.usage;
         constexpr std::size_t kSummaryColumn = 21;
-        if (line.size() + 1 < kSummaryColumn) {
+        if (line.size() < kSummaryColumn) {
             line.resize(kSummaryColumn, ' ');
         } else {
             line += "\n" + std::string(kSummaryColumn, ' ');
