@@ -17,7 +17,9 @@ cat > list.dat <<'LIST'
 <game name="Tetris (1988)(Mirrorsoft)"/>
 </datafile>
 LIST
-strace -f -qq -e trace=socket,connect -o trace.txt "$BIN" compare C list.dat > out.txt 2> err.txt ||
+# LeakSanitizer cannot run under ptrace; the sanitizers' other checks still do.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    strace -f -qq -e trace=socket,connect -o trace.txt "$BIN" compare C list.dat > out.txt 2> err.txt ||
     fail "compare of a good list exited $?: $(cat err.txt)"
 grep -q "^1 of 2 titles owned, 1 missing, 1 record not in the list" out.txt || fail "compare said: $(cat out.txt)"
 ! grep -q "socket\|connect" trace.txt || fail "compare reached for the network: $(cat trace.txt)"
@@ -34,7 +36,7 @@ grep -q "^1 of 2 titles owned, 1 missing, 1 record not in the list" out.txt || f
 } > laughs.dat
 # 256 MiB of address space, unless the build is one (AddressSanitizer's) that cannot start in it.
 limit=262144
-(ulimit -v $limit && exec "$BIN" --version) > /dev/null 2>&1 || limit=unlimited
+bash -c 'ulimit -v "$1" && "$2" --version' _ $limit "$BIN" > /dev/null 2>&1 || limit=unlimited
 start_ns=$(date +%s%N)
 status=0
 (ulimit -v $limit && exec "$BIN" compare C laughs.dat) > out.txt 2> err.txt || status=$?
