@@ -36,7 +36,7 @@ grep -q "^1 of 2 titles owned, 1 missing, 1 record not in the list" out.txt || f
 } > laughs.dat
 # 256 MiB of address space, unless the build is one (AddressSanitizer's) that cannot start in it.
 limit=262144
-bash -c 'ulimit -v "$1" && "$2" --version' _ $limit "$BIN" > /dev/null 2>&1 || limit=unlimited
+{ bash -c 'ulimit -v "$1" && "$2" --version' _ $limit "$BIN" > /dev/null; } 2> /dev/null || limit=unlimited
 start_ns=$(date +%s%N)
 status=0
 (ulimit -v $limit && exec "$BIN" compare C laughs.dat) > out.txt 2> err.txt || status=$?
