@@ -3,6 +3,7 @@
 // the list names (a quarter cut to 20 characters, some with a moved article), the rest not.
 // The whole command, and its two parts: reading the list and matching.
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,22 @@ void BM_ReferenceListRead(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadDatafile(f.list()).entries.size());
 }
 BENCHMARK(BM_ReferenceListRead)->Unit(benchmark::kMillisecond);
+
+// The floor of reading the list: expat over the same bytes, already in memory, with no handler.
+void BM_ReferenceListFloorExpatAlone(benchmark::State& state) {
+    const Fixture& f = Fixture::Get();
+    std::ifstream in(f.list(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        const XML_Status status =
+            XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
+        XML_ParserFree(parser);
+        if (status != XML_STATUS_OK) state.SkipWithError("not XML");
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ReferenceListFloorExpatAlone)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceListMatch(benchmark::State& state) {
     const Fixture& f = Fixture::Get();

@@ -114,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"export", "G", "-o", "--format", "csv"},
                   "tallybook export: -o needs a value, not the option --format (write "
                   "-o=--format if that is the value); see tallybook export --help\n"},
-        UsageCase{
-            "FormatNotListed",
-            {"export", "G", "-f", "xml"},
-            "tallybook export: --format: xml not in {csv,tsv,json,jsonl,html}; see tallybook export "
-            "--help\n"},
+        UsageCase{"FormatNotListed",
+                  {"export", "G", "-f", "xml"},
+                  "tallybook export: --format: xml not in {csv,tsv,json,jsonl,html}; see tallybook "
+                  "export "
+                  "--help\n"},
         UsageCase{"ArgumentTooMany",
                   {"check", "G", "extra"},
                   "tallybook check: The following argument was not expected: extra; see "

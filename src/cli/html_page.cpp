@@ -15,6 +15,12 @@ namespace {
 
 constexpr std::size_t kFlushSize = 256 * 1024;
 
+// The table is a grid of fixed columns (every field has a fixed width) in blocks of kBlockRows
+// rows, and a block the window does not show is not laid out: a browser lays out tens of
+// thousands of table rows in many seconds, and a page of blocks in well under one. The same holds
+// with scripts off.
+constexpr std::size_t kBlockRows = 500;
+
 const char* const kStyle = R"(
 body { font: 14px/1.4 system-ui, sans-serif; margin: 1.5em; color: #222; background: #fff; }
 h1 { font-size: 1.4em; margin: 0 0 .2em; }
@@ -25,39 +31,75 @@ svg text { font: 12px system-ui, sans-serif; fill: #222; }
 svg rect { fill: #4a7ab5; }
 #tools { margin: 1em 0 .5em; }
 #filter { font: inherit; padding: .2em .4em; width: 20em; }
-table { border-collapse: collapse; }
-th, td { padding: .15em .6em; border-bottom: 1px solid #ddd; text-align: left; white-space: pre; }
-th { position: sticky; top: 0; background: #eef; }
+#records { display: block; width: max-content; font: 13px/20px ui-monospace, "DejaVu Sans Mono", monospace; }
+#records thead, #records tbody { display: block; }
+#records tbody { content-visibility: auto; contain-intrinsic-size: auto 10500px; }
+#records thead { position: sticky; top: 0; background: #eef; }
+#records tr { display: grid; border-bottom: 1px solid #ddd;
+  grid-template-columns: 9ch 21ch 21ch 21ch 7ch 8ch 12ch 21ch 21ch 15ch 16ch; }
+#records tr[hidden], #records tbody[hidden] { display: none; }
+th, td { padding: 0 .5ch; white-space: pre; overflow: hidden; text-align: left; }
 th button { font: inherit; font-weight: bold; border: 0; background: none; cursor: pointer; padding: 0; }
 th[aria-sort=ascending] button::after { content: " \25B2"; }
 th[aria-sort=descending] button::after { content: " \25BC"; }
-td.n { text-align: right; font-variant-numeric: tabular-nums; }
+td.n { text-align: right; }
 )";
 
-// Sorting (numbers as numbers, a second click the other way), the filter and the count.
+// Sorting (numbers as numbers, a second click the other way), the filter and the count. The
+// rows shown are put into the blocks in order, kBlockRows a block, the others into a hidden
+// block at the end, so that no block stands empty in the way.
 const char* const kScript = R"(
 (function () {
   "use strict";
   var table = document.getElementById("records");
-  var body = table.tBodies[0];
-  var rows = Array.prototype.slice.call(body.rows);
+  var blocks = Array.prototype.slice.call(table.tBodies);
+  var rows = [];
+  blocks.forEach(function (b) { rows.push.apply(rows, Array.prototype.slice.call(b.rows)); });
+  var rest = document.createElement("tbody");
+  rest.hidden = true;
+  table.appendChild(rest);
   var heads = table.tHead.rows[0].cells;
   var shown = document.getElementById("shown");
   var filter = document.getElementById("filter");
   var collator = new Intl.Collator(undefined, {numeric: true, sensitivity: "base"});
-  var sortColumn = -1, sortUp = true, folded = null;
+  var sortColumn = -1, sortUp = true, folded = null, needle = "";
 
   function fold(text) {
     var out = "";
     for (var ch of text) { var f = FOLD[ch]; out += f === undefined ? ch : f; }
     return out;
   }
-  function price(row) { return Number(row.cells[PRICE].getAttribute("data-v")); }
-  function describe(list) {
-    var total = 0;
-    for (var i = 0; i < list.length; i++) { var p = price(list[i]); if (isFinite(p)) total += p; }
-    total = Number(total.toPrecision(15));
-    shown.textContent = list.length + " of " + rows.length + " records shown, value " + total;
+  function foldedRow(row) {
+    if (!folded) folded = new Map();
+    var f = folded.get(row);
+    if (f === undefined) {
+      var parts = [];
+      for (var i = 0; i < row.cells.length; i++) parts.push(row.cells[i].textContent);
+      f = fold(parts.join("\u0001"));
+      folded.set(row, f);
+    }
+    return f;
+  }
+  function place() {
+    var visible = [], hidden = [], total = 0;
+    for (var i = 0; i < rows.length; i++) {
+      var hit = needle === "" || foldedRow(rows[i]).indexOf(needle) !== -1;
+      if (rows[i].hidden === hit) rows[i].hidden = !hit;
+      (hit ? visible : hidden).push(rows[i]);
+      if (hit) { var p = Number(rows[i].cells[PRICE].getAttribute("data-v")); if (isFinite(p)) total += p; }
+    }
+    for (var b = 0; b * BLOCK < visible.length || b < blocks.length; b++) {
+      if (b === blocks.length) {
+        blocks.push(document.createElement("tbody"));
+        table.insertBefore(blocks[b], rest);
+      }
+      var part = visible.slice(b * BLOCK, (b + 1) * BLOCK);
+      blocks[b].hidden = part.length === 0;
+      blocks[b].replaceChildren.apply(blocks[b], part);
+    }
+    rest.replaceChildren.apply(rest, hidden);
+    shown.textContent = visible.length + " of " + rows.length + " records shown, value " +
+        Number(total.toPrecision(15));
   }
   function key(row, column, numeric) {
     var cell = row.cells[column];
@@ -83,26 +125,10 @@ const char* const kScript = R"(
       return c !== 0 ? sign * c : a[1] - b[1];
     });
     rows = keyed.map(function (k) { return k[2]; });
-    if (folded) folded = null;
-    body.append.apply(body, rows);
+    place();
     for (var i = 0; i < heads.length; i++)
       if (i === column) heads[i].setAttribute("aria-sort", sortUp ? "ascending" : "descending");
       else heads[i].removeAttribute("aria-sort");
-  }
-  function applyFilter() {
-    var needle = fold(filter.value);
-    if (!folded) folded = rows.map(function (row) {
-      var parts = [];
-      for (var i = 0; i < row.cells.length; i++) parts.push(row.cells[i].textContent);
-      return fold(parts.join("\u0001"));
-    });
-    var visible = [];
-    for (var i = 0; i < rows.length; i++) {
-      var hit = needle === "" || folded[i].indexOf(needle) !== -1;
-      if (rows[i].hidden === hit) rows[i].hidden = !hit;
-      if (hit) visible.push(rows[i]);
-    }
-    describe(visible);
   }
   for (var i = 0; i < heads.length; i++) {
     var button = document.createElement("button");
@@ -115,7 +141,7 @@ const char* const kScript = R"(
     var cell = event.target.closest("th");
     if (cell) sortBy(cell.cellIndex);
   });
-  filter.addEventListener("input", applyFilter);
+  filter.addEventListener("input", function () { needle = fold(filter.value); place(); });
   document.getElementById("tools").hidden = false;
   document.body.setAttribute("data-ready", "1");
 })();
@@ -259,13 +285,15 @@ void WriteHtmlPage(const std::string& title, const std::vector<CollectionRecord>
         text.clear();
         AppendPriceText(text, record.price);
         page += "<td class=\"n\" data-v=\"" + text + "\">" + text + "</td></tr>\n";
+        if ((r + 1) % kBlockRows == 0 && r + 1 < records.size()) page += "</tbody><tbody>\n";
         if (page.size() >= kFlushSize) {
             out.write(page.data(), static_cast<std::streamsize>(page.size()));
             page.clear();
         }
     }
     page += "</tbody>\n</table>\n<script>\nvar FOLD = " + FoldTableJson() +
-            ";\nvar PRICE = " + std::to_string(kPriceColumn) + ";\n";
+            ";\nvar PRICE = " + std::to_string(kPriceColumn) +
+            ";\nvar BLOCK = " + std::to_string(kBlockRows) + ";\n";
     page += kScript;
     page += "</script>\n</body>\n</html>\n";
     out.write(page.data(), static_cast<std::streamsize>(page.size()));

@@ -63,9 +63,9 @@ std::string TrimmedRight(std::string line) {
 
 // One line, or a figure a line where that is wider than the terminal.
 std::string Summary(const PriceFigures& f, int columns) {
-    std::vector<std::string> parts = {std::to_string(f.count) +
-                                          (f.count == 1 ? " record" : " records"),
-                                      "value " + NumberText(f.total)};
+    std::vector<std::string> parts = {
+        std::to_string(f.count) + (f.count == 1 ? " record" : " records"),
+        "value " + NumberText(f.total)};
     if (f.mean) {
         parts.push_back("mean " + NumberText(*f.mean));
         parts.push_back("median " + NumberText(*f.median));

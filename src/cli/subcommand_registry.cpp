@@ -174,6 +174,7 @@ Subcommand Compare() {
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("LIST", options->list, "The reference list, an XML datafile")
                 ->required();
+            app.footer("Example: tallybook compare GAMES.DAT amiga.dat --only missing");
             app.add_option("--only", *only,
                            "One part: owned, missing, extra (records not in the list) or "
                            "duplicates (titles held more than once)")
@@ -199,6 +200,7 @@ Subcommand Stats() {
             auto by = std::make_shared<std::string>();
             auto format = std::make_shared<std::string>("table");
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
+            app.footer("Example: tallybook stats GAMES.DAT --by decade");
             app.add_option("--by", *by, "type, year, decade, company, disk_type, video or sound")
                 ->check(CLI::IsMember(StatsGroupingNames(), CLI::ignore_case));
             app.add_option("-f,--format", *format,

@@ -60,20 +60,21 @@ struct TitleKeys {
     std::vector<std::string> companies;  // the whole publisher's key and each of "A - B"'s
 };
 
-void AddCompanyKeys(std::string_view publisher, std::vector<std::string>& keys) {
-    auto add = [&](std::string_view part) {
-        std::string key = MakeCompanyKey(FromUtf8(part));
+// `whole`: the publisher's own key, made already.
+void AddCompanyKeys(std::string_view publisher, std::string whole, std::vector<std::string>& keys) {
+    auto add = [&](std::string key) {
         if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(std::move(key));
     };
-    add(publisher);
+    add(std::move(whole));
+    if (publisher.find(" - ") == std::string_view::npos) return;
     for (std::size_t at = 0;;) {
         const std::size_t dash = publisher.find(" - ", at);
         if (dash == std::string_view::npos) {
-            if (at > 0) add(publisher.substr(at));
+            add(MakeCompanyKey(FromUtf8(publisher.substr(at))));
             break;
         }
-        add(publisher.substr(at, dash - at));
+        add(MakeCompanyKey(FromUtf8(publisher.substr(at, dash - at))));
         at = dash + 3;
     }
 }
@@ -119,12 +120,13 @@ Comparison CompareWithList(const std::vector<CollectionRecord>& records, const D
             publisher = !split.publisher.empty() ? split.publisher : fromName.publisher;
 
         // Disks and versions are one title: the same name by the same publisher.
-        const std::string group = key.core + '\x1f' + MakeCompanyKey(FromUtf8(publisher));
+        std::string publisherKey = MakeCompanyKey(FromUtf8(publisher));
+        const std::string group = key.core + '\x1f' + publisherKey;
         auto [at, added] = byTitleAndPublisher.try_emplace(group, result.titles.size());
         if (added) {
             result.titles.push_back({split.title, year, publisher, {}, {}});
             keys.push_back({std::move(key), {}, {}});
-            AddCompanyKeys(publisher, keys.back().companies);
+            AddCompanyKeys(publisher, std::move(publisherKey), keys.back().companies);
         }
         ListedTitle& title = result.titles[at->second];
         TitleKeys& titleKeys = keys[at->second];
