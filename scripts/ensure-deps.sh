@@ -15,7 +15,8 @@ program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-d
 # What only the tests, the benchmarks, the end-to-end runs and the format check use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
 clang-format strace git mandoc groff-base cups-daemon cups-client cups-filters
-printer-driver-cups-pdf poppler-utils"
+printer-driver-cups-pdf poppler-utils
+xvfb xdotool xsel xterm rxvt-unicode stterm screen imagemagick xfonts-base fonts-dejavu-core"
 fuzz="clang libclang-rt-14-dev"
 # dpkg-buildflags and dpkg-shlibdeps.
 package="dpkg-dev"
