@@ -30,6 +30,7 @@
 #include "machine/key_table.h"
 #include "machine/monochrome.h"
 #include "machine/service_error.h"
+#include "machine/terminfo_without_repeat.h"
 
 namespace tally {
 
@@ -160,17 +161,46 @@ bool EnvironmentHas(const char* name) {
 }
 
 // Refuses a terminal the screen cannot be drawn on: one that cannot move its cursor (dumb, a
-// printing terminal) would get every row on one line.
-void RequireCursorAddressing() {
+// printing terminal) would get every row on one line. Says whether its entry has rep.
+bool RequireCursorAddressing() {
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return;  // newterm says why
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;  // newterm says why
     const bool addressable = HasString("cup");
+    const bool repeats = HasString("rep");
     del_curterm(cur_term);
     if (!addressable) {
         const char* term = std::getenv("TERM");
         throw ServiceError(std::string("Cannot drive the terminal type \"") + (term ? term : "") +
                            "\": it cannot move the cursor");
     }
+    return repeats;
+}
+
+// Whether the terminal does what rep asks. xterm does, and tmux; xterm-256color is also what
+// users set inside screen and urxvt, which do not. xterm is known by the variable it sets,
+// screen and tmux by theirs.
+bool TerminalRepeats() {
+    return (EnvironmentHas("XTERM_VERSION") || EnvironmentHas("TMUX")) && !EnvironmentHas("STY");
+}
+
+// newterm, with the terminal's entry less rep where the terminal would not do it.
+SCREEN* NewTerm(bool entryRepeats) {
+    const char* term = std::getenv("TERM");
+    const std::string directory =
+        entryRepeats && !TerminalRepeats() && term ? WriteEntryWithoutRepeat(term) : "";
+    if (directory.empty()) return newterm(nullptr, stdout, stdin);
+    const char* previous = std::getenv("TERMINFO");
+    const std::string before = previous ? previous : "";
+    ::setenv("TERMINFO", directory.c_str(), 1);
+    SCREEN* made = newterm(nullptr, stdout, stdin);
+    // Read once and kept in memory: the copy goes, and a child gets the TERMINFO it would have.
+    if (previous) {
+        ::setenv("TERMINFO", before.c_str(), 1);
+    } else {
+        ::unsetenv("TERMINFO");
+    }
+    RemoveEntryDirectory(directory);
+    return made != nullptr ? made : newterm(nullptr, stdout, stdin);
 }
 
 }  // namespace
@@ -185,8 +215,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
         sigaction(kHandledSignals[i], nullptr, &gPreviousActions[i]);
     }
-    RequireCursorAddressing();
-    screen_ = newterm(nullptr, stdout, stdin);
+    screen_ = NewTerm(RequireCursorAddressing());
     if (screen_ == nullptr) {
         const char* term = std::getenv("TERM");
         throw ServiceError(std::string("Cannot drive the terminal type \"") + (term ? term : "") +
@@ -205,7 +234,6 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     canHideCursor_ = HasString("civis");
     SetUpCursorStyle();
     SetUpModes();
-    LeaveOutRepeat();
 
     // The terminal's own sequences for the keys of the key table, in its order.
     std::vector<InputDecoder::KeyBinding> bindings;
@@ -481,15 +509,6 @@ void NcursesTerminal::ProgramModes(bool on) {
     if (on == programModes_) return;
     SendToTerminal(on ? modesOn_ : modesOff_);
     programModes_ = on;
-}
-
-// ncurses repeats a character with rep (ECMA-48's REP) where terminfo lists it, as
-// xterm-256color does; screen, tmux and urxvt running under that TERM draw garbage instead.
-// Only xterm itself, known by the variable it sets, outside screen and tmux, keeps it.
-void NcursesTerminal::LeaveOutRepeat() {
-    const bool xterm =
-        EnvironmentHas("XTERM_VERSION") && !EnvironmentHas("STY") && !EnvironmentHas("TMUX");
-    if (!xterm) repeat_char = nullptr;
 }
 
 void NcursesTerminal::SendToTerminal(std::string_view bytes) {

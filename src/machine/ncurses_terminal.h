@@ -60,7 +60,6 @@ class NcursesTerminal : public Terminal {
     void TerminalCursorStyle();
     void SetUpModes();
     void ProgramModes(bool on);
-    void LeaveOutRepeat();
     void SendToTerminal(std::string_view bytes);
     void StopForJobControl();
     void LendTerminal(bool leavePicture);

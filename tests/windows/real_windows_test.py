@@ -1,0 +1,392 @@
+#!/usr/bin/env python3
+"""Tallybook in real terminal windows under a private Xvfb: xterm, urxvt and st, and tmux and
+screen inside xterm. Keys are typed by xdotool as a keyboard types them; what the program made
+of them is read back from the collection it wrote, and what it drew from screenshots (by their
+pixels) or from the multiplexer's own screen dump. The screenshots stay in SHOTS.
+
+    real_windows_test.py TALLYBOOK SHOTS
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BIN = os.path.realpath(sys.argv[1])
+SHOTS = os.path.realpath(sys.argv[2])
+ESC_GAP = 0.4  # past the program's 250 ms wait, so that an Esc is read alone
+
+WINDOWS = {
+    # name: (command before -e, its own TERM)
+    "xterm": (["xterm", "-geometry", "80x25", "-T"], "xterm"),
+    # Without its perl extensions, which ask before a paste with line breaks goes through.
+    "urxvt": (["urxvt", "+sb", "-xrm", "URxvt.perl-ext-common:", "-geometry", "80x25",
+               "-title"], "rxvt-unicode-256color"),
+    "st": (["st", "-g", "80x25", "-t"], "st-256color"),
+}
+# Each window under LANG=C with its own TERM and with the ones users set by hand.
+OTHER_TERMS = ["xterm-256color", "screen", "tmux-256color", "linux"]
+
+failures = []
+
+
+def fail(what):
+    print("FAIL: " + what, file=sys.stderr)
+    failures.append(what)
+
+
+def need(*tools):
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        print("SKIP: not installed: " + " ".join(missing))
+        sys.exit(77)
+
+
+need("Xvfb", "xdotool", "xsel", "import", "convert", "xterm", "urxvt", "st", "tmux", "screen")
+os.makedirs(SHOTS, exist_ok=True)
+work = tempfile.mkdtemp(prefix="tallybook-windows-")
+
+# A private display, whichever number is free.
+read_end, write_end = os.pipe()
+xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                         "-nolisten", "tcp"], pass_fds=[write_end],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+os.close(write_end)
+display = os.read(read_end, 16).decode().strip()
+os.close(read_end)
+X = dict(os.environ, DISPLAY=":" + display)
+for name in ("TMUX", "STY", "XTERM_VERSION", "TERM"):
+    X.pop(name, None)
+
+
+def run(*args, **kw):
+    return subprocess.run(list(args), env=X, check=True, capture_output=True, **kw)
+
+
+def wait_until(check, seconds, what):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if check():
+            return True
+        time.sleep(0.05)
+    fail(what)
+    return False
+
+
+class Window:
+    """A terminal window running one command; its tty, exit status and window id."""
+    count = 0
+
+    def __init__(self, kind, command):
+        Window.count += 1
+        self.tag = "%s-%d" % (kind, Window.count)
+        self.dir = os.path.join(work, self.tag)
+        os.makedirs(self.dir)
+        script = ("tty > tty; stty -g > stty.before; %s; echo $? > status.tmp; "
+                  "stty -g > stty.after; mv status.tmp status; sleep 600" % command)
+        self.proc = subprocess.Popen(WINDOWS[kind][0] + [self.tag, "-e", "sh", "-c",
+                                     "cd '%s' && %s" % (self.dir, script)],
+                                     env=X, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.id = None
+        if not wait_until(self._find, 30, self.tag + ": no window"):
+            raise RuntimeError(self.tag + ": no window")
+        # No window manager: the keyboard goes where the focus is put.
+        wait_until(lambda: subprocess.run(["xdotool", "windowfocus", self.id], env=X,
+                                          capture_output=True).returncode == 0, 5,
+                   self.tag + ": cannot focus the window")
+
+    def _find(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                              "^%s$" % self.tag], env=X,
+                             capture_output=True, text=True).stdout.split()
+        if out:
+            self.id = out[0]
+        return bool(out)
+
+    def file(self, name):
+        return os.path.join(self.dir, name)
+
+    def raw(self):
+        """Whether the program has the terminal in its own modes (no echo, no line editing)."""
+        try:
+            tty = open(self.file("tty")).read().strip()
+        except OSError:
+            return False
+        out = subprocess.run(["stty", "-F", tty, "-a"], capture_output=True, text=True).stdout
+        return "-icanon" in out and "-echo " in out
+
+    def keys(self, *names):
+        for name in names:
+            run("xdotool", "key", name)
+            time.sleep(ESC_GAP if name == "Escape" else 0.03)
+
+    def type(self, text):
+        run("xdotool", "type", "--delay", "30", text)
+
+    def shot(self, name):
+        path = os.path.join(SHOTS, name + ".png")
+        run("import", "-window", self.id, path)
+        return path
+
+    def status(self, seconds=10):
+        wait_until(lambda: os.path.exists(self.file("status")), seconds,
+                   self.tag + ": the program did not end")
+        try:
+            return open(self.file("status")).read().strip()
+        except OSError:
+            return "none"
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def pixels(path):
+    """The picture as rows of (r, g, b), through ImageMagick's PPM."""
+    data = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    width, height = int(fields[1]), int(fields[2])
+    body = data[at + 1:]
+    return [[tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)], width, height
+
+
+class Cells:
+    """The 80 x 25 cells of a screenshot: the window is 80 x 25 cells and a border around."""
+
+    def __init__(self, path):
+        self.rows, width, height = pixels(path)
+        for border in range(0, 12):
+            if (width - 2 * border) % 80 == 0 and (height - 2 * border) % 25 == 0:
+                self.border, self.cw, self.ch = border, (width - 2 * border) // 80, \
+                    (height - 2 * border) // 25
+                return
+        raise RuntimeError("%s: %d x %d is no 80 x 25 window" % (path, width, height))
+
+    def blank(self, row, column):
+        """Whether cell (row, column), both from 1, is one colour."""
+        x0 = self.border + (column - 1) * self.cw
+        y0 = self.border + (row - 1) * self.ch
+        cell = [self.rows[y][x] for y in range(y0, y0 + self.ch) for x in range(x0, x0 + self.cw)]
+        counts = {}
+        for colour in cell:
+            counts[colour] = counts.get(colour, 0) + 1
+        ground = max(counts, key=counts.get)
+        far = sum(1 for colour in cell if max(abs(a - b) for a, b in zip(colour, ground)) > 64)
+        return far <= (1 - BLANK) * len(cell)
+
+    def region(self, first_row, last_row):
+        y0 = self.border + (first_row - 1) * self.ch
+        y1 = self.border + last_row * self.ch
+        return self.rows[y0:y1]
+
+
+# Where the main menu's box throws its shadow, and cells of the shaded background beside it.
+# A cell is blank when nearly all of it is its ground colour: antialiased neighbours spill
+# faint pixels into it, a glyph (the newline sign, an F) is drawn far brighter and larger.
+BLANK = 0.97
+SHADOW = [(17, c) for c in range(30, 52)] + [(r, c) for r in range(9, 17) for c in (50, 51)]
+BACKGROUND = [(5, c) for c in range(4, 12)] + [(18, c) for c in range(60, 70)]
+BOX_LINE = [(8, c) for c in range(30, 46)]
+
+
+def check_main_menu(label, path):
+    cells = Cells(path)
+    drawn = [cell for cell in SHADOW if not cells.blank(*cell)]
+    if drawn:
+        fail("%s: the shadow has glyphs in %d cells, first at row %d column %d (%s)"
+             % (label, len(drawn), drawn[0][0], drawn[0][1], path))
+    if any(cells.blank(*cell) for cell in BACKGROUND + BOX_LINE):
+        fail("%s: the background or the box is not drawn (%s)" % (label, path))
+    return cells
+
+
+def main_menu_shot(window, label):
+    """Past the credits to the main menu, then a screenshot once the picture stands still."""
+    wait_until(window.raw, 10, label + ": the program did not start")
+    time.sleep(0.3)
+    window.keys("x")
+    last = None
+    for attempt in range(40):
+        time.sleep(0.15)
+        path = window.shot(label)
+        now = open(path, "rb").read()
+        if now == last:
+            break
+        last = now
+    return path
+
+
+def quit_program(window, label):
+    """From the main menu: Esc, then Enter on Exit to DOS."""
+    window.keys("Escape", "Return")
+    status = window.status()
+    if status != "0":
+        fail("%s: exit status %s" % (label, status))
+        return
+    if open(window.file("stty.before")).read() != open(window.file("stty.after")).read():
+        fail(label + ": the terminal's settings were not put back")
+
+
+def glyphs_under_lang_c(kind):
+    """Under LANG=C: shadows blank, the background and the lines drawn, and the same picture
+    whichever TERM the window is given (rep and other sequences it cannot do left out)."""
+    native = WINDOWS[kind][1]
+    reference = None
+    for term in [native] + OTHER_TERMS:
+        label = "%s-LANG=C-TERM=%s" % (kind, term)
+        window = Window(kind, "TERM=%s LANG=C LC_ALL=C '%s'" % (term, BIN))
+        path = main_menu_shot(window, label)
+        cells = check_main_menu(label, path)
+        if reference is None:
+            reference = cells
+        elif cells.region(3, 25) != reference.region(3, 25):
+            fail("%s: the screen differs from the one under TERM=%s (%s)" % (label, native, path))
+        quit_program(window, label)
+        window.close()
+
+
+def keypad_alt_and_paste(kind):
+    """Each keypad key with NumLock on and off, Alt+letter and a multi-line paste, typed into
+    Enter Record; the collection says what arrived."""
+    label = kind + "-keys"
+    window = Window(kind, "LANG=C.UTF-8 '%s'" % BIN)
+    wait_until(window.raw, 10, label + ": the program did not start")
+    time.sleep(0.3)
+    window.keys("x", "Return")
+    window.type("keys")
+    window.keys("Return")
+    collection = window.file("KEYS")
+    if not wait_until(lambda: os.path.exists(collection), 10, label + ": no collection"):
+        window.close()
+        return
+    window.keys("Return")  # Enter Record
+    size = lambda: os.path.getsize(collection)
+
+    def enter_rest(records):
+        window.keys(*["KP_Enter"] * 10)
+        wait_until(lambda: size() >= 117 * records, 10,
+                   "%s: record %d was not written" % (label, records))
+
+    # NumLock on: the same keys are digits (named here by what they do with NumLock off, so
+    # that xdotool presses them as they are and the server's NumLock decides).
+    window.keys("Num_Lock", "KP_Insert", "KP_End", "KP_Down", "KP_Next", "KP_Left", "KP_Begin",
+                "KP_Right", "KP_Home", "KP_Up", "KP_Prior", "KP_Delete", "KP_Add",
+                "KP_Subtract", "KP_Multiply", "KP_Divide", "Num_Lock")
+    # NumLock off: they move and delete as they say.
+    window.keys("KP_Home", "KP_Delete", "KP_Right", "KP_Delete", "KP_End", "BackSpace",
+                "KP_Left", "KP_Begin", "KP_Insert", "KP_Prior", "KP_Next", "x", "KP_Down",
+                "KP_Up")
+    # KP_Down and KP_Up went to the next field and back; Enter from there on writes the record.
+    enter_rest(1)
+    # Alt+letter neither types nor cancels the record window.
+    window.keys("a", "alt+x", "b")
+    enter_rest(2)
+    # A pasted text with line breaks goes into the name, its lines never Enter.
+    subprocess.run(["xsel", "--primary", "--input"], env=X, check=True,
+                   input=b"Line one\nLine two\nLine three\n")
+    window.keys("shift+Insert")
+    time.sleep(0.3)
+    window.shot(label + "-after-paste")
+    enter_rest(3)
+    window.keys("Escape", "Escape")
+    quit_program(window, label)
+    window.close()
+    rows = subprocess.run([BIN, "export", collection, "--format", "tsv"], capture_output=True,
+                          text=True).stdout.splitlines()[1:]
+    names = [row.split("\t")[1] for row in rows]
+    wanted = ["13456789.+-x*", "ab", "Line one Line two Li"]
+    if names != wanted:
+        fail("%s: the names typed are %r, not %r" % (label, names, wanted))
+
+
+def multiplexer(name):
+    """tmux or screen inside xterm with its own TERM under LANG=C: the screen by its own dump
+    and by a screenshot, and an arrow whose bytes come 30 ms apart."""
+    label = "xterm-%s-LANG=C" % name
+    sock = "tallybook-windows-%d" % os.getpid()
+    program = "TERM=%s LANG=C LC_ALL=C '%s'" % ("tmux-256color" if name == "tmux" else "screen",
+                                              BIN)
+    if name == "tmux":
+        start = "LANG=C tmux -L %s -f /dev/null new-session -s app \"%s\"" % (sock, program)
+        dump = ["tmux", "-L", sock, "capture-pane", "-p", "-t", "app"]
+        send = lambda data: run("tmux", "-L", sock, "send-keys", "-t", "app", "-H",
+                                *["%02x" % b for b in data])
+    else:
+        start = "LANG=C screen -S %s -c /dev/null sh -c \"%s\"" % (sock, program)
+        hardcopy = os.path.join(work, "hardcopy")
+        dump = None
+        send = lambda data: run("screen", "-S", sock, "-p", "0", "-X", "stuff",
+                                data.decode("latin-1"))
+    window = Window("xterm", start)
+
+    def screen_text():
+        if dump:
+            return subprocess.run(dump, env=X, capture_output=True, text=True,
+                                  errors="replace").stdout
+        subprocess.run(["screen", "-S", sock, "-p", "0", "-X", "hardcopy", hardcopy], env=X)
+        try:
+            return open(hardcopy, encoding="latin-1").read()
+        except OSError:
+            return ""
+
+    if not wait_until(lambda: "Tallybook v2.4" in screen_text(), 10, label + ": not started"):
+        window.close()
+        return
+    send(b"x")
+    wait_until(lambda: "Main Menu" in screen_text(), 10, label + ": no main menu")
+    time.sleep(0.3)
+    path = window.shot(label)
+    check_main_menu(label, path)
+    lines = screen_text().splitlines()
+    shadow = lines[16][29:51] if len(lines) > 16 else ""
+    if shadow.strip():
+        fail("%s: the shadow in the dump is %r" % (label, shadow))
+    # Down, its bytes 30 ms apart, as over a busy link; then Enter takes Sort Collection.
+    for byte in b"\x1b[B":
+        send(bytes([byte]))
+        time.sleep(0.03)
+    time.sleep(0.4)
+    if "Quit Program?" in screen_text():
+        fail(label + ": a slow Down was taken for Esc")
+    send(b"\r")
+    wait_until(lambda: "Collection Name:" in screen_text(), 10,
+               label + ": the slow Down did not reach Sort Collection")
+    send(b"\x1b")
+    time.sleep(ESC_GAP)
+    send(b"\x1b")
+    time.sleep(ESC_GAP)
+    send(b"\r")
+    wait_until(lambda: os.path.exists(window.file("status")) or "Thank you" in screen_text(),
+               10, label + ": the program did not end")
+    if name == "tmux":
+        subprocess.run(["tmux", "-L", sock, "kill-server"], env=X)
+    else:
+        subprocess.run(["screen", "-S", sock, "-X", "quit"], env=X)
+    window.close()
+
+
+try:
+    for kind in WINDOWS:
+        glyphs_under_lang_c(kind)
+        keypad_alt_and_paste(kind)
+    multiplexer("tmux")
+    multiplexer("screen")
+finally:
+    xvfb.kill()
+    xvfb.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+if failures:
+    print("%d passed, %d failed" % (0, len(failures)))
+    sys.exit(1)
+print("1 passed, 0 failed (screenshots in %s)" % SHOTS)
