@@ -61,8 +61,9 @@ mount -t proc proc "$root/proc" 2>/dev/null || say "no /proc in the root (mount 
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
     LANG=C.UTF-8 TERM=dumb "$@"; }
 
-in_root sh -c 'apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q "/tmp/$(basename "$1")" > /tmp/apt.log 2>&1' sh "$deb" ||
+# As a user would: apt, the package named by its path, its dependencies from the mirror.
+in_root sh -c 'apt-get update -q > /dev/null && cd /tmp && DEBIAN_FRONTEND=noninteractive \
+    apt install -y -q ./tallybook_*.deb > /tmp/apt.log 2>&1' ||
     { tail -20 "$root/tmp/apt.log"; fail "apt install of the package into a bare root"; }
 say "installed with apt into a bare bookworm root"
 

@@ -27,10 +27,12 @@ cups_start() {
     local size=$1
     CUPS_DIR=$(mktemp -d /tmp/tallybook-cups.XXXXXX)
     chmod 755 "$CUPS_DIR"  # the filters run as lp
-    mkdir -p "$CUPS_DIR"/{etc/ppd,spool/tmp,cache,state,log,out,pdfspool}
+    mkdir -p "$CUPS_DIR"/{etc/ppd,spool/tmp,cache,state,log,out,pdfspool,socket}
+    # The policy below lets anyone who reaches the socket do anything: only root may reach it.
+    chmod 700 "$CUPS_DIR/socket"
     chmod 1777 "$CUPS_DIR/spool/tmp" "$CUPS_DIR/out" "$CUPS_DIR/pdfspool"
     cat > "$CUPS_DIR/etc/cupsd.conf" <<CONF
-Listen $CUPS_DIR/cups.sock
+Listen $CUPS_DIR/socket/cups.sock
 Browsing No
 WebInterface No
 LogLevel warn
@@ -69,7 +71,7 @@ Label 1
 CONF
     cupsd -f -c "$CUPS_DIR/etc/cupsd.conf" -s "$CUPS_DIR/etc/cups-files.conf" &
     CUPSD_PID=$!
-    export CUPS_SERVER=$CUPS_DIR/cups.sock
+    export CUPS_SERVER=$CUPS_DIR/socket/cups.sock
     local i
     for i in $(seq 100); do
         [ -S "$CUPS_SERVER" ] && lpstat -r >/dev/null 2>&1 && break
