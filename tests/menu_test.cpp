@@ -9,11 +9,14 @@
 #include "ops/delete_records.h"
 #include "ops/search_records.h"
 #include "ops/sort_records.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace tally::test {
 namespace {
+
+using test::PrintTo;  // cases print as their names
 
 // A three-item menu in rows 12 to 14, columns 31 to 49.
 struct MenuFixture : ::testing::Test {
@@ -154,6 +157,53 @@ TEST_F(MenuFixture, ClicksMadeBeforeTheMenuOpenedAreDiscarded) {
     EXPECT_FALSE(Run());
     EXPECT_EQ(result, 2);
 }
+
+// A menu's description: the box fits its items, and the answer is the value the item stands for.
+enum class Pick { A, B, C };
+const Menu<Pick> kPickMenu{.title = "Pick",
+                           .top = 9,
+                           .left = 30,
+                           .right = 50,
+                           .titleColumn = 38,
+                           .items = {{" A", Pick::A}, {" B", Pick::B}, {" C", Pick::C}}};
+
+struct PickCase {
+    const char* name;
+    std::vector<std::string> keys;
+    int item;  // the answer's item number, kMenuCancelled or kMenuF1
+    Pick choice;
+};
+class MenuDescription : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(MenuDescription, TheBoxFitsTheItemsAndTheAnswerIsTheItemsValue) {
+    const PickCase& c = GetParam();
+    Harness h;
+    h.script().Keys(c.keys);
+    MenuAnswer<Pick> answer;
+    EXPECT_FALSE(h.RunUntilDry([&] { answer = RunMenu(h.p, kPickMenu); }));
+    EXPECT_EQ(answer.item, c.item);
+    EXPECT_EQ(answer.cancelled(), c.item == kMenuCancelled);
+    for (Pick p : {Pick::A, Pick::B, Pick::C}) EXPECT_EQ(answer.Is(p), c.item > 0 && p == c.choice);
+    EXPECT_EQ(h.Cells(9, 30, 50), "╔" + Times(19, "═") + "╗");
+    EXPECT_EQ(h.Cells(10, 30, 50), "║       Pick        ║");
+    EXPECT_EQ(h.Cells(11, 30, 50), "╠" + Times(19, "═") + "╣");
+    EXPECT_EQ(h.Cells(14, 30, 50), "║ C                 ║");
+    EXPECT_EQ(h.Cells(15, 30, 50), "╚" + Times(19, "═") + "╝");  // the row after the last item
+    const MenuRegion region = RegionOf(kPickMenu);
+    EXPECT_EQ(region.top, 12);
+    EXPECT_EQ(region.bottom, 14);
+    EXPECT_EQ(region.left, 31);
+    EXPECT_EQ(region.right, 49);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MenuDescription,
+    ::testing::Values(PickCase{"First", {keys::kEnter}, 1, Pick::A},
+                      PickCase{"Second", {keys::kDown, keys::kEnter}, 2, Pick::B},
+                      PickCase{"LastByWrapping", {keys::kUp, keys::kEnter}, 3, Pick::C},
+                      PickCase{"Esc", {keys::kEsc}, kMenuCancelled, Pick::A},
+                      PickCase{"F1", {keys::kF1}, kMenuF1, Pick::A}),
+    ByCaseName());
 
 // Every menu of the program, reached from the keyboard, then clicked everywhere but on its items:
 // the corners of the screen, the box's title and separator rows, its borders and its shadow.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "storage/collection_lock.h"
 
 namespace tally {
 
@@ -16,9 +17,9 @@ struct Storage {
 
     Machine& machine;
     std::string collectionName;
-    // The open collection's one-writer lock (a CollectionLock), let go when the collection
-    // closes; empty while none is open or the collection is only read.
-    std::shared_ptr<void> collectionLock;
+    // The open collection's one-writer lock, let go when the collection closes; empty while none
+    // is open or the collection is only read.
+    std::shared_ptr<CollectionLock> collectionLock;
 };
 
 }  // namespace tally

@@ -15,6 +15,7 @@ shell() {
     wait_for '$'
 }
 tty_of_pane() { T display-message -p -t app '#{pane_tty}'; }
+alternate_on() { T display-message -p -t app '#{alternate_on}'; }
 # state: the program's process state letter (T when stopped).
 state() {
     ps -o stat=,comm= -t "$(tty_of_pane)" | awk -v name="$(basename "$BIN")" \
@@ -46,9 +47,11 @@ for round in 1 2 3 4 5; do
     keys C-z
     for _ in $(seq 60); do [ "$(state)" = T ] && break; sleep 0.05; done
     [ "$(state)" = T ] || fail "round $round: Ctrl-Z did not stop the program"
-    # The shell's "Stopped" may land on the program's screen, before the terminal is restored:
-    # the shell stops at once, the program a moment later.
-    sleep 0.2
+    # The shell's report may land on the program's screen, before the terminal is restored: the
+    # shell stops at once, the program a moment later. The pane off the alternate screen is the
+    # sign that the program has handed the terminal back.
+    for _ in $(seq 200); do [ "$(alternate_on)" = 0 ] && break; sleep 0.05; done
+    [ "$(alternate_on)" = 0 ] || fail "round $round: the terminal was not handed back"
     keys "clear; fg" Enter
     wait_for "Tallybook v2.4"
     [ "$(state)" != T ] || fail "round $round: still stopped after fg"
