@@ -195,6 +195,36 @@ TEST(InputDecoder, EscAtOnceBeforeAKeyIsThatKeyWithAlt) {
     });
 }
 
+// tmux and screen hold an Esc for a while and pass it on alone; a key the user pressed after
+// it then follows a moment later. That moment (ShortPause) parts the two.
+TEST(InputDecoder, AShortPauseAfterEscMakesItALoneEsc) {
+    const struct {
+        const char* name;
+        std::string before, after;  // a short pause between the two
+        std::vector<InputEvent> expected;
+    } cases[] = {
+        {"Esc, then Enter", "\x1b", "\r", {kEsc, kEnter}},
+        {"Esc, then a letter", "\x1b", "x", {kEsc, Key("x")}},
+        {"Esc, then Esc", "\x1b", "\x1b", {kEsc, kEsc}},
+        {"Esc, then Alt and a letter", "\x1b", "\x1bx", {kEsc}},
+        {"an arrow over a slow link", "\x1b", "[B", {kDown}},
+        {"a pause inside a sequence", "\x1b[1;", "2H", {kHome}},
+        {"Alt and an arrow over a slow link", "\x1b\x1b", "[A", {}},
+        {"Esc twice, then a letter", "\x1b\x1b", "x", {kEsc, kEsc, Key("x")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputDecoder decoder;
+        decoder.Feed(c.before);
+        decoder.ShortPause();
+        decoder.Feed(c.after);
+        decoder.Timeout();
+        std::vector<InputEvent> got = Drain(decoder);
+        EXPECT_EQ(got, c.expected)
+            << "got " << Describe(got) << "\nwanted " << Describe(c.expected);
+    }
+}
+
 // Shift with the cursor and editing keys is the key, as on the PC; any other modifier leaves
 // the key unbound, so it is ignored rather than taken for the plain key.
 TEST(InputDecoder, ModifiedKeysComeOnlyAsTheTableBindsThem) {

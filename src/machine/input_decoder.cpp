@@ -148,6 +148,7 @@ std::optional<InputEvent> InputDecoder::Next() {
 
 void InputDecoder::Clear() {
     held_.clear();
+    escAlone_ = false;
     matchedLength_ = 0;
     altPrefix_ = false;
     pendingModifiers_ = 0;
@@ -245,7 +246,13 @@ void InputDecoder::FinishUtf8() {
     }
 }
 
+void InputDecoder::ShortPause() {
+    if (held_.size() == 1) escAlone_ = true;
+}
+
 void InputDecoder::Escape(unsigned char byte) {
+    const bool escAlone = escAlone_;
+    escAlone_ = false;
     held_ += static_cast<char>(byte);
     if (IsX10Start(held_)) {
         // The three bytes after ESC [ M are raw data, whatever they look like.
@@ -273,6 +280,14 @@ void InputDecoder::Escape(unsigned char byte) {
 
     if (held_.size() == 2 && byte != '[' && byte != 'O') {
         held_.clear();
+        if (escAlone) {
+            // Not at once: the ESC was a key of its own, and this byte starts afresh.
+            if (altPrefix_) Emit(keys::kEsc);
+            altPrefix_ = false;
+            Emit(keys::kEsc);
+            FeedByte(byte);
+            return;
+        }
         if (byte == kEscByte) {
             // Either Esc twice or Alt and a sequence: the next bytes tell. Of three ESCs, the
             // first stands alone.
@@ -338,6 +353,7 @@ void InputDecoder::Timeout() {
         }
         return;
     }
+    escAlone_ = false;
     while (!held_.empty()) {
         if (matchedLength_ > 0) {
             SettleMatch();

@@ -15,11 +15,14 @@
 // - mouse presses, releases and motion (SGR and X10 reports), wheel turns dropped.
 // Every other complete escape sequence is swallowed whole.
 //
-// ESC followed at once (before the pause) by a key is that key with Alt, as urxvt and st send
-// Alt: Alt-x, Alt-Enter, Alt-Up (ESC ESC [ A) are ignored like any unbound modified key. ESC
-// twice with nothing after it is Esc twice. Held input after a pause: ESC alone is the Esc
-// key; anything longer is a cut-off sequence (or an Alt of its first character) and is
-// dropped. A byte that cannot belong to a sequence breaks it off and then counts on its own.
+// ESC followed at once by a key is that key with Alt, as urxvt and st send Alt: Alt-x,
+// Alt-Enter, Alt-Up (ESC ESC [ A) are ignored like any unbound modified key. "At once" is
+// before the caller reports a short pause (ShortPause): after one, a key that cannot continue a
+// sequence makes the ESC a lone Esc, followed by that key, as when tmux or screen pass on an
+// Esc they held and then the next key. ESC twice with nothing after it is Esc twice. Held input
+// after a pause: ESC alone is the Esc key; anything longer is a cut-off sequence (or an Alt of its
+// first character) and is dropped. A byte that cannot belong to a sequence breaks it off and then
+// counts on its own.
 //
 // A paste is delivered as one Paste event at its end and at each pause inside it: its
 // characters as code page 437, each line break (CR, LF or CRLF) and tab as one space, other
@@ -60,6 +63,9 @@ class InputDecoder {
     bool Pasting() const { return pasting_; }
     // No further byte came soon enough: settles whatever is held (see above).
     void Timeout();
+    // The input paused for a moment, too short for Timeout: what comes next is no longer part
+    // of the same keystroke as a held ESC, unless it continues a sequence.
+    void ShortPause();
     // The next decoded event, in arrival order.
     std::optional<InputEvent> Next();
     // Forgets held bytes and undelivered events, as after the terminal was lent out.
@@ -91,6 +97,7 @@ class InputDecoder {
     std::size_t matchedLength_ = 0;
     std::string matchedKey_;
     bool altPrefix_ = false;         // an ESC came at once before held_'s ESC: Alt, so far
+    bool escAlone_ = false;          // a short pause came after held_'s lone ESC
     unsigned pendingModifiers_ = 0;  // for the character now being decoded (Alt, after ESC)
     std::string utf8_;               // the bytes of an unfinished UTF-8 character
     int utf8Missing_ = 0;

@@ -38,6 +38,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// Bytes that come closer together than this belong to one keystroke (ESC and a key: Alt).
+constexpr auto kAtOnce = std::chrono::milliseconds(10);
+
 // Any-motion tracking in the SGR form, which has no coordinate limit.
 constexpr const char* kMouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1003l\x1b[?1006l";
@@ -594,6 +597,17 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
                 decoder_.Timeout();
                 continue;
             }
+            // A terminal sends one key's bytes in one write; a moment's gap after an ESC says
+            // the next key is not Alt with it (tmux and screen pass a held Esc on late).
+            if (!shortPauseTold_) {
+                const auto moment = lastByte_ + kAtOnce;
+                if (now >= moment) {
+                    shortPauseTold_ = true;
+                    decoder_.ShortPause();
+                } else {
+                    until = std::min(until, moment);
+                }
+            }
         } else if (!forever && now >= deadline) {
             unblock();
             return std::nullopt;
@@ -620,6 +634,7 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
         if (n > 0) {
             decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
             lastByte_ = SteadyClock::now();
+            shortPauseTold_ = false;
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

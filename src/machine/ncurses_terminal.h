@@ -95,6 +95,7 @@ class NcursesTerminal : public Terminal {
     InputDecoder decoder_;
     std::chrono::milliseconds escapeWait_{};
     std::chrono::steady_clock::time_point lastByte_{};
+    bool shortPauseTold_ = false;  // the decoder knows of the moment's gap after lastByte_
 };
 
 }  // namespace tally

@@ -7,6 +7,7 @@ pixels) or from the multiplexer's own screen dump. The screenshots stay in SHOTS
     real_windows_test.py TALLYBOOK SHOTS
 """
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -47,14 +48,27 @@ need("Xvfb", "xdotool", "xsel", "import", "convert", "xterm", "urxvt", "st", "tm
 os.makedirs(SHOTS, exist_ok=True)
 work = tempfile.mkdtemp(prefix="tallybook-windows-")
 
-# A private display, whichever number is free.
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                         "-nolisten", "tcp"], pass_fds=[write_end],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_end)
-display = os.read(read_end, 16).decode().strip()
-os.close(read_end)
+
+def start_display():
+    """A private Xvfb on a free display number, far above those that others start by hand."""
+    for attempt in range(20):
+        number = random.randrange(200, 30000)
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write_end),
+                                   "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                  pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        ready = os.read(read_end, 16).decode().strip()  # empty: it failed, the number was taken
+        os.close(read_end)
+        if ready:
+            return server, ready
+        server.wait()
+    print("SKIP: no free X display")
+    sys.exit(77)
+
+
+xvfb, display = start_display()
 X = dict(os.environ, DISPLAY=":" + display)
 for name in ("TMUX", "STY", "XTERM_VERSION", "TERM"):
     X.pop(name, None)
@@ -87,10 +101,12 @@ class Window:
                   "stty -g > stty.after; mv status.tmp status; sleep 600" % command)
         self.proc = subprocess.Popen(WINDOWS[kind][0] + [self.tag, "-e", "sh", "-c",
                                      "cd '%s' && %s" % (self.dir, script)],
-                                     env=X, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     env=X, stdout=subprocess.DEVNULL,
+                                     stderr=open(os.path.join(self.dir, "window.log"), "w"))
         self.id = None
         if not wait_until(self._find, 30, self.tag + ": no window"):
-            raise RuntimeError(self.tag + ": no window")
+            raise RuntimeError("%s: no window (exit %s): %s" % (
+                self.tag, self.proc.poll(), open(self.file("window.log")).read()))
         # No window manager: the keyboard goes where the focus is put.
         wait_until(lambda: subprocess.run(["xdotool", "windowfocus", self.id], env=X,
                                           capture_output=True).returncode == 0, 5,
@@ -309,6 +325,27 @@ def keypad_alt_and_paste(kind):
         fail("%s: the names typed are %r, not %r" % (label, names, wanted))
 
 
+def mouse_motion(kind):
+    """Moving the mouse moves the menu's highlight, in each window's own motion reports (urxvt
+    sends its own code for plain motion): Enter then takes Quit, and Enter again ends."""
+    label = kind + "-mouse"
+    window = Window(kind, "LANG=C.UTF-8 '%s'" % BIN)
+    path = main_menu_shot(window, label)
+    cells = Cells(path)
+    for column in (33, 34):  # two positions on the Quit row, so that the pointer moves
+        x = cells.border + (column - 1) * cells.cw + cells.cw // 2
+        y = cells.border + (15 - 1) * cells.ch + cells.ch // 2
+        run("xdotool", "mousemove", "--window", window.id, str(x), str(y))
+        time.sleep(0.2)
+    window.keys("Return")
+    time.sleep(ESC_GAP)
+    window.keys("Return")
+    status = window.status()
+    if status != "0":
+        fail("%s: the highlight did not follow the mouse to Quit (status %s)" % (label, status))
+    window.close()
+
+
 def multiplexer(name):
     """tmux or screen inside xterm with its own TERM under LANG=C: the screen by its own dump
     and by a screenshot, and an arrow whose bytes come 30 ms apart."""
@@ -361,26 +398,36 @@ def multiplexer(name):
     send(b"\r")
     wait_until(lambda: "Collection Name:" in screen_text(), 10,
                label + ": the slow Down did not reach Sort Collection")
-    send(b"\x1b")
-    time.sleep(ESC_GAP)
-    send(b"\x1b")
-    time.sleep(ESC_GAP)
-    send(b"\r")
-    wait_until(lambda: os.path.exists(window.file("status")) or "Thank you" in screen_text(),
-               10, label + ": the program did not end")
+    # The keypad and a paste through the multiplexer, typed into xterm around it.
+    window.keys("a", "b", "Num_Lock", "KP_End", "KP_Down", "Num_Lock", "KP_Home", "KP_Delete",
+                "KP_End", "BackSpace", "KP_Left", "x")
+    subprocess.run(["xsel", "--primary", "--input"], env=X, check=True,
+                   input=b"Line one\nLine two\n")
+    window.keys("shift+Insert")
+    wait_until(lambda: "bxLine one Line two 1" in screen_text(), 10,
+               label + ": the keypad or the paste went wrong in the name field")
+    window.keys("Escape", "Escape", "Return")
+    if not wait_until(lambda: os.path.exists(window.file("status")), 10,
+                      label + ": the program did not end"):
+        window.shot(label + "-not-ended")
     if name == "tmux":
-        subprocess.run(["tmux", "-L", sock, "kill-server"], env=X)
+        subprocess.run(["tmux", "-L", sock, "kill-server"], env=X, capture_output=True)
     else:
-        subprocess.run(["screen", "-S", sock, "-X", "quit"], env=X)
+        subprocess.run(["screen", "-S", sock, "-X", "quit"], env=X, capture_output=True)
     window.close()
 
 
+only = os.environ.get("ONLY")  # one part alone, while working on it: keys, glyphs, mux
 try:
-    for kind in WINDOWS:
-        glyphs_under_lang_c(kind)
-        keypad_alt_and_paste(kind)
-    multiplexer("tmux")
-    multiplexer("screen")
+    for kind in WINDOWS if only in (None, "glyphs", "keys") else []:
+        if only != "keys":
+            glyphs_under_lang_c(kind)
+        if only != "glyphs":
+            keypad_alt_and_paste(kind)
+            mouse_motion(kind)
+    if only in (None, "mux"):
+        multiplexer("tmux")
+        multiplexer("screen")
 finally:
     xvfb.kill()
     xvfb.wait()
