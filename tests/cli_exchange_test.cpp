@@ -201,8 +201,8 @@ std::vector<CollectionRecord> EdgeRecords() {
     const char* names[] = {"a,b",
                            "say \"hi\"",
                            "\"quoted\"",
-                           "Caf\x82 \x81"
-                           "ber \xAB",
+                           ("Caf\x82 \x81"
+                            "ber \xAB"),
                            "\xB0\xB1\xB2",
                            " lead",
                            "",
