@@ -145,8 +145,10 @@ std::string Table(const Report& r, const CompareOptions& options) {
         for (std::size_t i : duplicates) {
             const ListedTitle& title = r.result.titles[i];
             std::string holders;
-            for (std::int64_t no : title.holders)
-                holders += (holders.empty() ? "" : " ") + std::to_string(no);
+            for (std::int64_t no : title.holders) {
+                if (!holders.empty()) holders += ' ';
+                holders += std::to_string(no);
+            }
             t.Add({title.title, title.year, title.publisher, holders});
         }
         t.AppendTo(out);
