@@ -33,11 +33,7 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
     if (options.byteOrderMark) writer.ByteOrderMark();
     writer.Begin();
     RecordBytes bytes{};
-    CollectionRecord record;
-    while (reader.Next(bytes)) {
-        DecodeRecord(bytes, record);
-        writer.Row(reader.recordNo(), record);
-    }
+    while (reader.Next(bytes)) writer.Row(reader.recordNo(), bytes);
     writer.End();
 }
 
