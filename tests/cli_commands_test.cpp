@@ -83,6 +83,37 @@ TEST_F(FindTest, FoldsTheCaseOfCodePage437LettersInTheChosenFields) {
     }
 }
 
+// The search looks at many records' fields at once, laid side by side: a hit counts only inside
+// one field's text, never across two fields, two records or into the padding.
+TEST(FindFields, AHitCountsOnlyInsideOneFieldsText) {
+    TempDir dir;
+    WriteCollection("EDGES",
+                    {Rec("Exactly Twenty Chars", "Acme", 1, 1),
+                     Rec("XXXXXXXXXXXXXXXXXXAB", "ABAB", 2, 2), Rec("Elite", "Zeta", 3, 3)});
+    struct Case {
+        const char* text;
+        const char* records;
+    };
+    const Case cases[] = {
+        {"charsacme", ""},  // across the name and the company
+        {"elite ", ""},     // into the padding
+        {"abab", "2"},      // the first hit spans two fields, a later one lies in the company
+        {"zeta", "3"},     {"1Elite", ""},  // across the record number and the name
+        {"3exactly", ""},                   // across the price of one record and the next record
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CliRun run = RunCli({"find", "EDGES", c.text, "--format", "csv"});
+        std::string records;
+        std::istringstream rows(run.out);
+        std::string row;
+        std::getline(rows, row);  // the header
+        while (std::getline(rows, row))
+            records += (records.empty() ? "" : " ") + row.substr(0, row.find(','));
+        EXPECT_EQ(records, c.records);
+    }
+}
+
 TEST_F(FindTest, TheTableHasAlignedColumnsAndATotal) {
     const CliRun run = RunCli({"find", "GAMES", "caf"});
     EXPECT_EQ(run.status, 0);
