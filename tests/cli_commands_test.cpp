@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "cli/exchange_values.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "ops/collection_prompt.h"
@@ -130,6 +131,32 @@ TEST_F(FindTest, TheTableHasAlignedColumnsAndATotal) {
     EXPECT_THAT(none.out, HasSubstr("0 matches, total price 0\n"));
     const CliRun json = RunCli({"find", "GAMES", "elite", "--format", "json"});
     EXPECT_THAT(json.out, HasSubstr("{\"record\": 3, \"name\": \"Elite\""));
+}
+
+// A control code at any place of the texts is found, in the field it lies in, among records
+// that are clean: the clean ones are passed over in place, a word at a time.
+TEST(CheckCommand, FindsAControlCodeAtEveryPlaceOfTheTexts) {
+    TempDir dir;
+    for (int at = 0; at < kInventoryOffset; ++at) {
+        for (const std::uint8_t code : {std::uint8_t{0x01}, std::uint8_t{0x7F}}) {
+            RecordBytes odd = EncodeRecord(Rec("Clean", "Clean", 1, 1));
+            odd[static_cast<std::size_t>(at)] = code;
+            WriteCollection("C", {Rec("Clean", "Clean", 1, 1)});
+            std::string bytes = FileText("C");
+            bytes.append(reinterpret_cast<const char*>(odd.data()), odd.size());
+            bytes += bytes.substr(0, kRecordLength);
+            WriteText("C", bytes);
+            int field = 1;
+            while (field < kTextFieldCount && kTextOffsets[field] <= at) ++field;
+            const CliRun run = RunCli({"check", "C"});
+            SCOPED_TRACE("byte " + std::to_string(at));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_THAT(run.out, HasSubstr(std::string("C: record 2: ") +
+                                           ColumnName(kFirstTextColumn + field - 1) +
+                                           ": 1 control character"));
+            EXPECT_THAT(run.out, HasSubstr("3 records"));
+        }
+    }
 }
 
 TEST(CheckCommand, ReportsEachFindingAndTheTotals) {
