@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/exchange_values.h"
+#include "cli/progress_line.h"
 #include "machine/numbers_and_text.h"
 #include "machine/printer.h"
 #include "storage/collection_reader.h"
@@ -56,9 +57,11 @@ int RunCheck(const std::string& collection, std::ostream& out) {
     std::int64_t findings = 0;
     // Summed in double, so that a large collection's total neither overflows nor drifts.
     double total = 0;
+    ProgressLine progress("tallybook check", static_cast<std::uint64_t>(reader.count()), "records");
     const std::uint8_t* run = nullptr;
     std::int64_t count = 0;
     while (reader.NextRun(run, count)) {
+        progress.Update(static_cast<std::uint64_t>(reader.recordNo() - count));
         const std::int64_t first = reader.recordNo() - count + 1;
         for (std::int64_t i = 0; i < count; ++i) {
             const std::uint8_t* record = run + i * kRecordLength;
@@ -74,6 +77,7 @@ int RunCheck(const std::string& collection, std::ostream& out) {
             total += price;
         }
     }
+    progress.Done();
     if (reader.partialBytes() > 0) {
         out << collection << ": " << reader.partialBytes()
             << (reader.partialBytes() == 1 ? " byte after record " : " bytes after record ")
