@@ -159,6 +159,14 @@ std::string ExchangeText(const std::string& stored) {
 }
 
 bool StoredText(std::string_view utf8, int width, std::string& stored, std::string& why) {
+    // Most texts are printable ASCII, which is its own stored form: taken whole.
+    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (utf8.size() <= static_cast<std::size_t>(width) &&
+        std::all_of(utf8.begin(), utf8.end(), printable)) {
+        stored.assign(utf8);
+        stored.append(static_cast<std::size_t>(width) - utf8.size(), ' ');
+        return true;
+    }
     stored.clear();
     std::size_t i = 0;
     while (i < utf8.size()) {
