@@ -105,8 +105,21 @@ std::int64_t CopyRecords(const std::string& collection, int fd) {
     }
     const std::int64_t count = info.st_size / kRecordLength;
     const off_t total = static_cast<off_t>(count) * kRecordLength;
-    std::vector<std::uint8_t> block(1024 * kRecordLength);
     off_t done = 0;
+    // In the kernel where it can (no copy through this process, a clone where the file system
+    // shares blocks), else through a buffer.
+    while (done < total) {
+        loff_t from = done, to = done;
+        const ssize_t n =
+            ::copy_file_range(in, &from, fd, &to, static_cast<std::size_t>(total - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    std::vector<std::uint8_t> block(1024 * kRecordLength);
     while (done < total) {
         const std::size_t want = static_cast<std::size_t>(
             std::min<off_t>(total - done, static_cast<off_t>(block.size())));
