@@ -65,6 +65,7 @@ def figures_at(program, count, runs):
 
 def rows(program, runs):
     """The table's rows, in Markdown."""
+    program = os.path.abspath(program)
     lines = ["| Command | Records | Median | Least .. most | Peer (same run) | Ratio | Goal at 1,000,000 |",
              "|---|---|---|---|---|---|---|"]
     goals = {"export csv": ("cat", 8), "export json": ("export csv", 1.3),

@@ -124,7 +124,7 @@ def main():
     print()
     print("The command line beside its peers (bench/cli_figures.py, the same run):\n")
     import cli_figures
-    print("\n".join(cli_figures.rows(os.path.join(build, "tallybook"), 10)))
+    print("\n".join(cli_figures.rows(os.path.abspath(os.path.join(build, "tallybook")), 10)))
 
 
 if __name__ == "__main__":
