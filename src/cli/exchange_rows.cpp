@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "cli/exchange_values.h"
 #include "storage/record.h"
@@ -55,28 +56,31 @@ std::uint64_t Word(const std::uint8_t* bytes) {
     return word;
 }
 
-// A text's length without its padding, and whether every byte of it stands for itself.
+// A text's length without its padding.
 template <std::size_t Width>
-void Scan(const std::uint8_t* text, std::size_t& end, bool& plain) {
+std::size_t TextEnd(const std::uint8_t* text) {
     if constexpr (Width <= 8) {
         std::uint64_t word = kOnes * ' ';  // the bytes past the text count as padding
         std::memcpy(&word, text, Width);
-        end = EndOf(NonSpaceBytes(word));
-        plain = SpecialBytes(word) == 0;
+        return EndOf(NonSpaceBytes(word));
     } else {
         static_assert(Width > 8 && Width <= 24);
         // Three words, the last ending with the text: it overlaps the second.
         constexpr std::size_t kLast = Width - 8;
-        const std::uint64_t a = Word(text), b = Word(text + 8), c = Word(text + kLast);
-        plain = (SpecialBytes(a) | SpecialBytes(b) | SpecialBytes(c)) == 0;
-        if (const std::uint64_t m = NonSpaceBytes(c)) {
-            end = kLast + EndOf(m);
-        } else if (const std::uint64_t m1 = NonSpaceBytes(b)) {
-            end = 8 + EndOf(m1);
-        } else {
-            end = EndOf(NonSpaceBytes(a));
-        }
+        if (const std::uint64_t m = NonSpaceBytes(Word(text + kLast))) return kLast + EndOf(m);
+        if (const std::uint64_t m = NonSpaceBytes(Word(text + 8))) return 8 + EndOf(m);
+        return EndOf(NonSpaceBytes(Word(text)));
     }
+}
+
+// Whether every byte of the record's texts stands for itself, as in most records: then no
+// field needs a look byte by byte.
+bool PlainTexts(const std::uint8_t* record) {
+    static_assert(kInventoryOffset == 111);
+    std::uint64_t special = SpecialBytes(Word(record + kInventoryOffset - 8));
+    for (std::size_t at = 0; at + 8 <= kInventoryOffset; at += 8)
+        special |= SpecialBytes(Word(record + at));
+    return special == 0;
 }
 
 // A text field of the format: the glyphs as UTF-8, the trailing padding dropped; CSV quotes a
@@ -87,14 +91,11 @@ class TextField {
   public:
     explicit TextField(ExchangeFormat format) : format_(format) {}
 
+    // `plain`: every byte of the text stands for itself (PlainTexts). Those texts are copied
+    // whole, the padding left past the end of the output; the others byte by byte.
     template <std::size_t Width>
-    char* Put(char* out, const std::uint8_t* text) const {
-        // Most texts are plain ASCII through and through: those are copied whole, the padding
-        // left past the end of the output. The fixed width lets the check run without a branch
-        // a byte.
-        std::size_t end = 0;
-        bool plain = true;
-        Scan<Width>(text, end, plain);
+    char* Put(char* out, const std::uint8_t* text, bool plain) const {
+        const std::size_t end = TextEnd<Width>(text);
         const bool json = format_ == ExchangeFormat::Json || format_ == ExchangeFormat::JsonLines;
         if (json) *out++ = '"';
         if (plain) {
@@ -134,16 +135,11 @@ class TextField {
     ExchangeFormat format_;
 };
 
-char* PutText(const TextField& field, char* out, const std::uint8_t* record, int f) {
-    const std::uint8_t* text = record + kTextOffsets[f];
-    switch (kTextWidths[f]) {
-        case 20:
-            return field.Put<20>(out, text);
-        case 4:
-            return field.Put<4>(out, text);
-        default:
-            return field.Put<3>(out, text);
-    }
+// Text field F (from 0) of the record, its offset and width known when compiled.
+template <std::size_t F>
+char* PutText(const TextField& field, char* out, const std::uint8_t* record, bool plain) {
+    return field.Put<static_cast<std::size_t>(kTextWidths[F])>(out, record + kTextOffsets[F],
+                                                               plain);
 }
 
 char* PutInteger(char* out, long long value) {
@@ -166,6 +162,7 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
     char* const start = out;
     const TextField text(format);
     const float price = StoredPrice(record);
+    const bool plain = PlainTexts(record);
     const bool lines = format == ExchangeFormat::JsonLines;
     if (format == ExchangeFormat::Json || lines) {
         // JSON Lines: one object a line, nothing between them.
@@ -173,12 +170,12 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
                        : firstRow ? "\n  {\"record\": "
                                   : ",\n  {\"record\": ");
         out = PutInteger(out, recordNo);
-        for (int f = 0; f < kTextFieldCount; ++f) {
-            out = Put(out, ", \"");
-            out = Put(out, ColumnName(kFirstTextColumn + f));
-            out = Put(out, "\": ");
-            out = PutText(text, out, record, f);
+        [&]<std::size_t... F>(std::index_sequence<F...>) {
+            ((out = Put(out, ", \""), out = Put(out, ColumnName(kFirstTextColumn + F)),
+              out = Put(out, "\": "), out = PutText<F>(text, out, record, plain)),
+             ...);
         }
+        (std::make_index_sequence<kTextFieldCount>());
         out = Put(out, ", \"inventory_no\": ");
         out = PutInteger(out, StoredInventory(record));
         // The non-numbers have no JSON number form: they go as the strings import reads back.
@@ -198,10 +195,10 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
     }
     const char separator = format == ExchangeFormat::Tsv ? '\t' : ',';
     out = PutInteger(out, recordNo);
-    for (int f = 0; f < kTextFieldCount; ++f) {
-        *out++ = separator;
-        out = PutText(text, out, record, f);
+    [&]<std::size_t... F>(std::index_sequence<F...>) {
+        ((*out++ = separator, out = PutText<F>(text, out, record, plain)), ...);
     }
+    (std::make_index_sequence<kTextFieldCount>());
     *out++ = separator;
     out = PutInteger(out, StoredInventory(record));
     *out++ = separator;
