@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "cli/exchange_values.h"
 #include "machine/numbers_and_text.h"
@@ -53,15 +54,38 @@ std::size_t NumberText(const char* shown, std::size_t size, char* to) {
     return size - skip;
 }
 
+// Whether the needle could lie in any number's display form: only when every character of it is
+// one that such a form holds (folded as the search folds them). The forms of a few numbers of
+// every kind give the alphabet; a needle with any other character ("doom") skips the numbers,
+// their display forms never made.
+bool NeedleFitsNumbers(const std::string& needle) {
+    static const std::string alphabet = [] {
+        std::string chars = "0123456789";
+        for (const float value :
+             {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+              -std::numeric_limits<float>::infinity(), -1.5e30f, 2.5e-30f, -0.125f, 1234567.0f}) {
+            char shown[kRealTextRoom];
+            chars.append(shown, RealTextTo(value, shown));
+        }
+        char shown[kIntegerTextRoom];
+        chars.append(shown, IntegerTextTo(-1, shown));
+        for (char& c : chars) c = FoldCase(c, CaseRule::EveryLetter);
+        return chars;
+    }();
+    return needle.find_first_not_of(alphabet) == std::string::npos;
+}
+
 }  // namespace
 
 FindScan::FindScan(std::string foldedNeedle, std::optional<int> column)
     : needle_(std::move(foldedNeedle)) {
+    const bool numbers = NeedleFitsNumbers(needle_);
     for (int c = 0; c < kColumnCount; ++c) {
         if (column && *column != c) continue;
         const bool text = c >= kFirstTextColumn && c < kFirstTextColumn + kTextFieldCount;
         const std::size_t width =
             text ? static_cast<std::size_t>(kTextWidths[c - kFirstTextColumn]) : kNumberRoom;
+        if (!text && !numbers) continue;
         if (c == kFirstTextColumn) textsSlot_ = slots_.size();
         slots_.push_back(Slot{c, stride_, width});
         stride_ += width;
@@ -110,6 +134,7 @@ std::size_t FindScan::SlotLength(const std::uint8_t* record, std::size_t r, std:
 const std::vector<std::size_t>& FindScan::Matches(const std::uint8_t* records, std::size_t count,
                                                   std::int64_t firstNo) {
     matches_.clear();
+    if (slots_.empty()) return matches_;
     if (needle_.empty()) {
         for (std::size_t r = 0; r < count; ++r) matches_.push_back(r);
         return matches_;
