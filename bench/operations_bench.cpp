@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -204,9 +205,14 @@ void BM_Floor_WriteListing(benchmark::State& state) {
         fs::remove(out);
         state.ResumeTiming();
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        // In the printer's pieces of 64 KiB, as the listing hands them over: written at once, a
+        // large listing's source would stream from memory while the listing's pieces stay in
+        // the cache, and the floor would be no floor.
+        constexpr std::size_t kPiece = 64 * 1024;
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t n =
+                ::write(fd, bytes.data() + done, std::min(kPiece, bytes.size() - done));
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }

@@ -18,15 +18,17 @@ SIZES = (32767, 1000000)
 # operation, benchmark, its floor, the floor's words, goal at 32767 (ratio)
 LIBRARY_ROWS = [
     ("Print the listing to a file", "BM_PrintListing/{n}", "BM_Floor_WriteListing/{n}",
-     "the same bytes written at once", 4),
+     "the same bytes written in the printer's 64 KiB pieces", 4),
     ("Search by name", "BM_SearchByName/{n}", "BM_Floor_CompareNames/{n}",
      "the names compared in memory", 3),
     ("Search by price", "BM_SearchByPrice/{n}", "BM_Floor_ComparePrices/{n}",
      "the prices compared in memory", 4),
     ("Total of the prices", "BM_TotalPrice/{n}", "BM_Floor_AddPrices/{n}",
      "the prices added in memory", 3),
-    ("Total of the prices, the first scan after opening", "BM_TotalPriceFirstScan/{n}",
-     "BM_Floor_AddPrices/{n}", "the prices added in memory", None),
+    # Its floor adds prices already in memory, so its ratio is the cost of reading the file.
+    ("Total of the prices, the first scan after opening: the cost of reading the file",
+     "BM_TotalPriceFirstScan/{n}", "BM_Floor_AddPrices/{n}", "the prices added in memory",
+     None),
 ]
 
 
@@ -36,12 +38,15 @@ def run_benchmarks(build, repetitions):
          f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
          "--benchmark_filter=-BubbleSort"],
         check=True, stdout=subprocess.PIPE, text=True).stdout
-    medians = {}
+    medians, spreads = {}, {}
     for b in json.loads(out)["benchmarks"]:
+        scale = {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1000}[b["time_unit"]]
         if b.get("aggregate_name") == "median":
-            scale = {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1000}[b["time_unit"]]
             medians[b["run_name"]] = b["real_time"] * scale
-    return medians
+        elif b.get("aggregate_name") == "stddev":
+            spreads[b["run_name"]] = b["real_time"] * scale
+    # The spread of each as its standard deviation over its median.
+    return medians, {k: spreads[k] / medians[k] for k in medians if k in spreads}
 
 
 def ms(value):
@@ -58,15 +63,15 @@ def main():
     sys.argv = [sys.argv[0], os.path.join(build, "tallybook")]
     import terminal_figures
 
-    bench = run_benchmarks(build, repetitions)
-    program = {n: terminal_figures.operation_figures(n, 3 if n < 100000 else 1) for n in SIZES}
+    bench, spread = run_benchmarks(build, repetitions)
+    program = {n: terminal_figures.operation_figures(n, 3) for n in SIZES}
     start = {n: terminal_figures.start_up_figures(n) for n in SIZES}
 
     print(f"Machine: {platform.processor() or platform.machine()}, {os.cpu_count()} cores, "
           f"load {os.getloadavg()[0]:.2f}; {repetitions} repetitions, medians.\n")
-    print("| Operation | Records | Time | Floor (same run) | Ratio | Goal at 32767 "
+    print("| Operation | Records | Time | Spread | Floor (same run) | Ratio | Goal at 32767 "
           "| Peak memory before -> after (MiB) |")
-    print("|---|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|")
     memory_of = {"Print the listing to a file": "print to a file",
                  "Search by name": "search by name", "Search by price": "search by price"}
     for name, op, floor, words, goal in LIBRARY_ROWS:
@@ -76,16 +81,20 @@ def main():
             if name in memory_of:
                 _, before, after = program[n][memory_of[name]]
                 memory = f"{mib(before)} -> {mib(after)}"
-            print(f"| {name} | {n} | {ms(t)} | {ms(f)}: {words} | {t / f:.1f}x "
+            worst = max(spread.get(op.format(n=n), 0), spread.get(floor.format(n=n), 0))
+            print(f"| {name} | {n} | {ms(t)} | ±{worst * 100:.0f}% | {ms(f)}: {words} | {t / f:.1f}x "
                   f"| {'<= %dx' % goal if goal and n == SIZES[0] else ''} | {memory} |")
     t, f = bench["BM_BrowserStepOver10000"], bench["BM_Floor_CompareNames10000"]
+    worst = max(spread.get("BM_BrowserStepOver10000", 0), spread.get("BM_Floor_CompareNames10000", 0))
     print(f"| Browser step (Right) over 10,000 records that do not match | 10002 | {ms(t)} "
-          f"| {ms(f)}: the names compared in memory | {t / f:.1f}x | <= 3x | |")
+          f"| ±{worst * 100:.0f}% | {ms(f)}: the names compared in memory | {t / f:.1f}x "
+          f"| <= 3x | |")
     for n in SIZES:
         t, before, after = program[n]["delete one record"]
         f = program[n]["delete floor"]
-        print(f"| Delete one record, until its message (the program) | {n} | {ms(t)} "
-              f"| {ms(f)}: read, write anew, fsync, rename | {t / f:.1f}x "
+        print(f"| Delete one record, until its message (the program) | {n} | {ms(t)} | "
+              f"| {ms(f)}: the same bytes written, fsync, the backup link, the rename, the "
+              f"directory's fsync | {t / f:.1f}x "
               f"| {'<= 2x' if n == SIZES[0] else ''} | {mib(before)} -> {mib(after)} |")
     for n in SIZES:
         t, before, after = program[n]["sort by name"]
@@ -94,12 +103,12 @@ def main():
         library = bench.get("BM_SortFullCollectionByName" if n == SIZES[0]
                             else "BM_SortMillionByName")
         print(f"| Sort by name: memory growth (library time {ms(library)}) | {n} "
-              f"| +{mib(after - before)} MiB | {size / 1048576:.1f} MiB: the file | "
+              f"| +{mib(after - before)} MiB | | {size / 1048576:.1f} MiB: the file | "
               f"{growth:.1f}x | {'<= 1.2x' if n == SIZES[0] else ''} "
               f"| {mib(before)} -> {mib(after)} |")
     for n in SIZES:
         t, peak = start[n]
-        print(f"| Start-up to the first screen, the collection beside it | {n} | {ms(t)} | | "
+        print(f"| Start-up to the first screen, the collection beside it | {n} | {ms(t)} | | | "
               f"| flat | {mib(peak)} |")
     print()
     print("Growth: time per record at 1,000,000 over that at 32767 (1.0 is linear), beside the")
@@ -112,6 +121,10 @@ def main():
     small, large = bench["BM_SortFullCollectionByName"], bench["BM_SortMillionByName"]
     nlogn = (SIZES[1] * (SIZES[1]).bit_length()) / (SIZES[0] * (SIZES[0]).bit_length())
     print(f"- Sort by name: {large / small / nlogn:.2f} of n log n")
+    print()
+    print("The command line beside its peers (bench/cli_figures.py, the same run):\n")
+    import cli_figures
+    print("\n".join(cli_figures.rows(os.path.abspath(os.path.join(build, "tallybook")), 10)))
 
 
 if __name__ == "__main__":

@@ -131,11 +131,47 @@ OPERATIONS = {
 }
 
 
+def fresh_copy(pristine, big):
+    """The collection as it was, with no backup beside it, on disk before the clock starts, so
+    that neither the program nor a floor pays for writing it back or frees an old backup."""
+    shutil.copyfile(pristine, big)
+    if os.path.exists(big + ".BAK"):
+        os.remove(big + ".BAK")
+    os.sync()
+
+
+def delete_floor(big, workdir):
+    """The least a correct delete of record 1 must do, done the way the program does it (ms):
+    the other records read a megabyte at a time and written to a new file, fsync, the old
+    version kept as the backup by a hard link, the rename over the collection and the
+    directory's fsync. Nothing is freed: the old file lives on as the backup."""
+    start = time.perf_counter()
+    temp = os.path.join(workdir, "floor.tmp")
+    chunk = bytearray(8192 * kRecordLength)
+    view = memoryview(chunk)
+    with open(big, "rb", buffering=0) as src, open(temp, "wb", buffering=0) as dst:
+        src.seek(kRecordLength)
+        while True:
+            n = src.readinto(chunk)
+            if not n:
+                break
+            dst.write(view[:n])
+        os.fsync(dst.fileno())
+    link = big + ".BAK.floor"
+    os.link(big, link)
+    os.rename(link, big + ".BAK")
+    os.rename(temp, big)
+    directory = os.open(workdir, os.O_RDONLY | os.O_DIRECTORY)
+    os.fsync(directory)
+    os.close(directory)
+    return (time.perf_counter() - start) * 1000
+
+
 def operation_figures(count, runs):
     """Per operation on a collection of `count` records: the median time from the key that
     starts it to the text that shows it done, and the peak memory (VmHWM, KiB) before and after
-    it; beside them the file's size and the floor of a delete (read the file, write it anew,
-    fsync, rename), measured in the same run."""
+    it; beside them the file's size and the floor of a delete (delete_floor), measured in the
+    same run."""
     figures = {}
     with tempfile.TemporaryDirectory() as workdir:
         pristine = os.path.join(workdir, "pristine")
@@ -144,28 +180,15 @@ def operation_figures(count, runs):
         size = os.path.getsize(pristine)
         floors = []
         for _ in range(runs):
-            shutil.copyfile(pristine, big)
-            # The fresh copy goes to disk before the clock starts, here as before each run of the
-            # program, so that neither pays for writing it back.
-            os.sync()
-            start = time.perf_counter()
-            with open(big, "rb") as f:
-                data = f.read()
-            temp = os.path.join(workdir, "floor.tmp")
-            with open(temp, "wb") as f:
-                f.write(memoryview(data)[kRecordLength:])
-                f.flush()
-                os.fsync(f.fileno())
-            os.rename(temp, big)
-            floors.append((time.perf_counter() - start) * 1000)
+            fresh_copy(pristine, big)
+            floors.append(delete_floor(big, workdir))
         figures["delete floor"] = statistics.median(floors)
         figures["file bytes"] = size
         os.environ["TALLYBOOK_PRINTER"] = os.path.join(workdir, "listing.txt")
         for name, (steps, go, done) in OPERATIONS.items():
             times, before, after = [], [], []
             for _ in range(runs):
-                shutil.copyfile(pristine, big)
-                os.sync()
+                fresh_copy(pristine, big)
                 if os.path.exists(os.environ["TALLYBOOK_PRINTER"]):
                     os.remove(os.environ["TALLYBOOK_PRINTER"])
                 s = Session(workdir)

@@ -18,7 +18,8 @@ tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python
 clang-format strace git mandoc groff-base cups-daemon cups-client cups-filters
 printer-driver-cups-pdf poppler-utils clang dpkg-dev lintian debootstrap csvkit sqlite3 jq gnumeric
 zsh fish bash-completion chromium chromium-driver python3-selenium
-xvfb xdotool xsel xterm rxvt-unicode stterm screen imagemagick xfonts-base fonts-dejavu-core"
+xvfb xdotool xsel xterm rxvt-unicode stterm screen imagemagick xfonts-base fonts-dejavu-core
+hyperfine"
 fuzz="clang libclang-rt-14-dev"
 # dpkg-buildflags and dpkg-shlibdeps.
 package="dpkg-dev"

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "cli/exchange_values.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "ops/collection_prompt.h"
@@ -83,6 +84,37 @@ TEST_F(FindTest, FoldsTheCaseOfCodePage437LettersInTheChosenFields) {
     }
 }
 
+// The search looks at many records' fields at once, laid side by side: a hit counts only inside
+// one field's text, never across two fields, two records or into the padding.
+TEST(FindFields, AHitCountsOnlyInsideOneFieldsText) {
+    TempDir dir;
+    WriteCollection("EDGES",
+                    {Rec("Exactly Twenty Chars", "Acme", 1, 1),
+                     Rec("XXXXXXXXXXXXXXXXXXAB", "ABAB", 2, 2), Rec("Elite", "Zeta", 3, 3)});
+    struct Case {
+        const char* text;
+        const char* records;
+    };
+    const Case cases[] = {
+        {"charsacme", ""},  // across the name and the company
+        {"elite ", ""},     // into the padding
+        {"abab", "2"},      // the first hit spans two fields, a later one lies in the company
+        {"zeta", "3"},     {"1Elite", ""},  // across the record number and the name
+        {"3exactly", ""},                   // across the price of one record and the next record
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CliRun run = RunCli({"find", "EDGES", c.text, "--format", "csv"});
+        std::string records;
+        std::istringstream rows(run.out);
+        std::string row;
+        std::getline(rows, row);  // the header
+        while (std::getline(rows, row))
+            records += (records.empty() ? "" : " ") + row.substr(0, row.find(','));
+        EXPECT_EQ(records, c.records);
+    }
+}
+
 TEST_F(FindTest, TheTableHasAlignedColumnsAndATotal) {
     const CliRun run = RunCli({"find", "GAMES", "caf"});
     EXPECT_EQ(run.status, 0);
@@ -99,6 +131,32 @@ TEST_F(FindTest, TheTableHasAlignedColumnsAndATotal) {
     EXPECT_THAT(none.out, HasSubstr("0 matches, total price 0\n"));
     const CliRun json = RunCli({"find", "GAMES", "elite", "--format", "json"});
     EXPECT_THAT(json.out, HasSubstr("{\"record\": 3, \"name\": \"Elite\""));
+}
+
+// A control code at any place of the texts is found, in the field it lies in, among records
+// that are clean: the clean ones are passed over in place, a word at a time.
+TEST(CheckCommand, FindsAControlCodeAtEveryPlaceOfTheTexts) {
+    TempDir dir;
+    for (int at = 0; at < kInventoryOffset; ++at) {
+        for (const std::uint8_t code : {std::uint8_t{0x01}, std::uint8_t{0x7F}}) {
+            RecordBytes odd = EncodeRecord(Rec("Clean", "Clean", 1, 1));
+            odd[static_cast<std::size_t>(at)] = code;
+            WriteCollection("C", {Rec("Clean", "Clean", 1, 1)});
+            std::string bytes = FileText("C");
+            bytes.append(reinterpret_cast<const char*>(odd.data()), odd.size());
+            bytes += bytes.substr(0, kRecordLength);
+            WriteText("C", bytes);
+            int field = 1;
+            while (field < kTextFieldCount && kTextOffsets[field] <= at) ++field;
+            const CliRun run = RunCli({"check", "C"});
+            SCOPED_TRACE("byte " + std::to_string(at));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_THAT(run.out, HasSubstr(std::string("C: record 2: ") +
+                                           ColumnName(kFirstTextColumn + field - 1) +
+                                           ": 1 control character"));
+            EXPECT_THAT(run.out, HasSubstr("3 records"));
+        }
+    }
 }
 
 TEST(CheckCommand, ReportsEachFindingAndTheTotals) {

@@ -136,6 +136,62 @@ TEST(ExchangeWriter, EachFormatLaysOutTheSameRecord) {
     EXPECT_EQ(empty.str(), "[]\n");
 }
 
+// Every length of a text and a comma, a quote, a backslash or a glyph byte at every place of
+// it, in the widest field and the narrowest: the row holds the text as its glyphs, without the
+// padding, quoted only where CSV needs it.
+TEST(ExchangeWriter, TextsOfEveryLengthWithASpecialByteAtEveryPlace) {
+    const auto csvField = [](const std::string& stored) {
+        const std::string text = ExchangeText(stored);
+        if (text.find_first_of(",\"") == std::string::npos) return text;
+        std::string quoted = "\"";
+        for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return quoted + "\"";
+    };
+    for (const int field : {1, 5}) {  // 20 bytes and 3
+        const int width = kTextWidths[field - 1];
+        for (int length = 0; length <= width; ++length) {
+            for (int at = -1; at < length; ++at) {
+                for (const char special : {',', '"', '\\', '\x82', '\x00'}) {
+                    std::string stored = std::string("ABCDEFGHIJKLMNOPQRST").substr(0, length);
+                    if (at >= 0) stored[static_cast<std::size_t>(at)] = special;
+                    stored.resize(static_cast<std::size_t>(width), ' ');
+                    CollectionRecord r = MakeRecord("N");
+                    SetFieldText(r, field, stored);
+                    std::ostringstream csv;
+                    ExchangeWriter writer(ExchangeFormat::Csv, csv);
+                    writer.Row(1, r);
+                    writer.End();
+                    std::string expected = "1";
+                    for (int f = 1; f <= kTextFieldCount; ++f)
+                        expected += "," + csvField(FieldText(r, f));
+                    expected += ",0,0\r\n";
+                    ASSERT_EQ(csv.str(), expected)
+                        << "field " << field << " length " << length << " at " << at;
+                }
+            }
+        }
+    }
+}
+
+// Every byte a text can hold, in names of twenty: each name's JSON string is the one a JSON
+// library writes for its glyphs.
+TEST(ExchangeWriter, JsonStringsAreWrittenAsAJsonLibraryWritesThem) {
+    for (int first = 0; first < 256; first += 20) {
+        std::string name;
+        for (int code = first; code < first + 20; ++code) name += static_cast<char>(code % 256);
+        CollectionRecord r = MakeRecord("");
+        SetFieldText(r, 1, name);
+        std::ostringstream json;
+        ExchangeWriter writer(ExchangeFormat::Json, json);
+        writer.Begin();
+        writer.Row(1, r);
+        writer.End();
+        const std::string expected =
+            "\"name\": " + nlohmann::json(ExchangeText(name)).dump() + ", \"company\"";
+        EXPECT_NE(json.str().find(expected), std::string::npos) << "bytes from " << first;
+    }
+}
+
 // Random collections of every byte value, exported and imported with --replace into a new
 // collection: the same bytes, a NaN price coming back as the canonical NaN.
 TEST(ExchangeRoundTrip, EveryByteOfEveryCollectionComesBack) {

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/exchange_values.h"
+#include "cli/progress_line.h"
 #include "machine/numbers_and_text.h"
+#include "machine/printer.h"
 #include "storage/collection_reader.h"
 
 namespace tally {
@@ -17,6 +20,36 @@ std::string Hex(unsigned char code) {
     return text;
 }
 
+// What is odd in one record: control codes in its texts, a price that is not a number or
+// infinite; the count of findings goes up by one each.
+void ReportRecord(const std::string& collection, std::int64_t recordNo, const RecordBytes& bytes,
+                  std::ostream& out, std::int64_t& findings) {
+    CollectionRecord r;
+    DecodeRecord(bytes, r);
+    const std::string where = collection + ": record " + std::to_string(recordNo);
+    for (int field = 1; field <= 8; ++field) {
+        const std::string& text = FieldText(r, field);
+        std::string codes;
+        int count = 0;
+        for (unsigned char c : text) {
+            if (c >= 0x20 && c != 0x7F) continue;
+            if (count++ < 4) codes += (codes.empty() ? "" : " ") + Hex(c);
+        }
+        if (count == 0) continue;
+        out << where << ": " << ColumnName(kFirstTextColumn + field - 1) << ": " << count
+            << (count == 1 ? " control character (" : " control characters (") << codes
+            << (count > 4 ? " ...)" : ")") << '\n';
+        ++findings;
+    }
+    if (std::isnan(r.price)) {
+        out << where << ": price: not a number\n";
+        ++findings;
+    } else if (std::isinf(r.price)) {
+        out << where << ": price: infinite\n";
+        ++findings;
+    }
+}
+
 }  // namespace
 
 int RunCheck(const std::string& collection, std::ostream& out) {
@@ -24,34 +57,27 @@ int RunCheck(const std::string& collection, std::ostream& out) {
     std::int64_t findings = 0;
     // Summed in double, so that a large collection's total neither overflows nor drifts.
     double total = 0;
-    RecordBytes bytes{};
-    CollectionRecord r;
-    while (reader.Next(bytes)) {
-        DecodeRecord(bytes, r);
-        const std::string where = collection + ": record " + std::to_string(reader.recordNo());
-        for (int field = 1; field <= 8; ++field) {
-            const std::string& text = FieldText(r, field);
-            std::string codes;
-            int count = 0;
-            for (unsigned char c : text) {
-                if (c >= 0x20 && c != 0x7F) continue;
-                if (count++ < 4) codes += (codes.empty() ? "" : " ") + Hex(c);
+    ProgressLine progress("tallybook check", static_cast<std::uint64_t>(reader.count()), "records");
+    const std::uint8_t* run = nullptr;
+    std::int64_t count = 0;
+    while (reader.NextRun(run, count)) {
+        progress.Update(static_cast<std::uint64_t>(reader.recordNo() - count));
+        const std::int64_t first = reader.recordNo() - count + 1;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint8_t* record = run + i * kRecordLength;
+            const float price = StoredPrice(record);
+            // Most records have nothing to report: their texts and price are looked at in place,
+            // the texts eight bytes at a time.
+            if (!std::isfinite(price) ||
+                HasControlCode({reinterpret_cast<const char*>(record), kInventoryOffset})) {
+                RecordBytes bytes;
+                std::memcpy(bytes.data(), record, kRecordLength);
+                ReportRecord(collection, first + i, bytes, out, findings);
             }
-            if (count == 0) continue;
-            out << where << ": " << ColumnName(kFirstTextColumn + field - 1) << ": " << count
-                << (count == 1 ? " control character (" : " control characters (") << codes
-                << (count > 4 ? " ...)" : ")") << '\n';
-            ++findings;
+            total += price;
         }
-        if (std::isnan(r.price)) {
-            out << where << ": price: not a number\n";
-            ++findings;
-        } else if (std::isinf(r.price)) {
-            out << where << ": price: infinite\n";
-            ++findings;
-        }
-        total += r.price;
     }
+    progress.Done();
     if (reader.partialBytes() > 0) {
         out << collection << ": " << reader.partialBytes()
             << (reader.partialBytes() == 1 ? " byte after record " : " bytes after record ")

@@ -66,7 +66,11 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
                 ImportProblems& problems, ImportRow& out) {
     out.line = line;
     out.recordNo = 0;
-    out.record = CollectionRecord{};
+    // Emptied in place: the texts keep their room from row to row.
+    for (int field = 1; field <= kTextFieldCount; ++field)
+        TextMember(out.record, field).assign(static_cast<std::size_t>(FieldWidth(field)), ' ');
+    out.record.inventoryNo = 0;
+    out.record.price = 0;
     bool ok = true;
     std::string why;
     for (int c = 0; c < kColumnCount; ++c) {
@@ -74,8 +78,10 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
         out.given[static_cast<std::size_t>(c)] = v.present;
         if (!v.present || v.kind == Kind::Null) continue;
         why.clear();
+        // Only the two integer columns read a value as an integer.
         std::optional<std::string> integral;
-        if (v.kind == Kind::Text || v.kind == Kind::Integer) {
+        if (c != kRecordColumn && c != kInventoryColumn) {
+        } else if (v.kind == Kind::Text || v.kind == Kind::Integer) {
             integral = v.text;
         } else if (v.kind == Kind::Number) {
             integral = IntegralText(v.text);

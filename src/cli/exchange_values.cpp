@@ -1,5 +1,7 @@
 #include "cli/exchange_values.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -108,16 +110,45 @@ std::optional<int> FindColumn(std::string_view name) {
     return std::nullopt;
 }
 
-void AppendExchangeText(std::string& out, const std::string& stored) {
+namespace {
+const std::array<ExchangeGlyph, 256>& GlyphTable() {
+    static const std::array<ExchangeGlyph, 256> table = [] {
+        std::array<ExchangeGlyph, 256> t{};
+        for (int code = 0; code < 256; ++code) {
+            std::string utf8;
+            AppendUtf8(utf8,
+                       code == 0 ? kNullGlyph : Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+            if (code >= 0x20 && code < 0x7F) utf8 = std::string(1, static_cast<char>(code));
+            ExchangeGlyph& g = t[static_cast<std::size_t>(code)];
+            std::copy(utf8.begin(), utf8.end(), g.utf8);
+            g.size = static_cast<std::uint8_t>(utf8.size());
+        }
+        return t;
+    }();
+    return table;
+}
+}  // namespace
+
+const ExchangeGlyph& ExchangeGlyphOf(std::uint8_t code) {
+    return GlyphTable()[code];
+}
+
+void AppendExchangeText(std::string& out, std::string_view stored) {
     std::size_t end = stored.size();
     while (end > 0 && stored[end - 1] == ' ') --end;
-    for (std::size_t i = 0; i < end; ++i) {
-        const auto code = static_cast<std::uint8_t>(stored[i]);
-        if (code >= 0x20 && code < 0x7F) {
-            out += static_cast<char>(code);
-        } else {
-            AppendUtf8(out, code == 0 ? kNullGlyph : Cp437ToUnicode(code));
-        }
+    const auto& glyphs = GlyphTable();
+    // Runs of plain ASCII, which most texts are whole, go in one append.
+    std::size_t i = 0;
+    while (i < end) {
+        std::size_t run = i;
+        while (run < end && static_cast<std::uint8_t>(stored[run]) >= 0x20 &&
+               static_cast<std::uint8_t>(stored[run]) < 0x7F)
+            ++run;
+        out.append(stored.data() + i, run - i);
+        if (run == end) break;
+        const ExchangeGlyph& g = glyphs[static_cast<std::uint8_t>(stored[run])];
+        out.append(g.utf8, g.size);
+        i = run + 1;
     }
 }
 
@@ -128,6 +159,14 @@ std::string ExchangeText(const std::string& stored) {
 }
 
 bool StoredText(std::string_view utf8, int width, std::string& stored, std::string& why) {
+    // Most texts are printable ASCII, which is its own stored form: taken whole.
+    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (utf8.size() <= static_cast<std::size_t>(width) &&
+        std::all_of(utf8.begin(), utf8.end(), printable)) {
+        stored.assign(utf8);
+        stored.append(static_cast<std::size_t>(width) - utf8.size(), ' ');
+        return true;
+    }
     stored.clear();
     std::size_t i = 0;
     while (i < utf8.size()) {

@@ -26,7 +26,13 @@ std::optional<int> FindColumn(std::string_view name);
 // A stored text as UTF-8: each byte one code page 437 glyph (code 0 as U+2400 SYMBOL FOR NULL,
 // so that it differs from a space), the trailing padding spaces dropped.
 std::string ExchangeText(const std::string& stored);
-void AppendExchangeText(std::string& out, const std::string& stored);
+void AppendExchangeText(std::string& out, std::string_view stored);
+// The same for each byte on its own: the byte's glyph as UTF-8, at most three bytes.
+struct ExchangeGlyph {
+    char utf8[3];
+    std::uint8_t size;
+};
+const ExchangeGlyph& ExchangeGlyphOf(std::uint8_t code);
 
 // The stored byte of a character of the exchange format, when it has one.
 std::optional<std::uint8_t> ExchangeCode(char32_t ch);

@@ -1,8 +1,8 @@
 #include "cli/exchange_writer.h"
 
-#include <cmath>
-#include <nlohmann/json.hpp>
+#include <string>
 
+#include "cli/exchange_rows.h"
 #include "cli/exchange_values.h"
 
 namespace tally {
@@ -13,10 +13,6 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 
 const char* LineEnd(ExchangeFormat format) {
     return format == ExchangeFormat::Csv ? "\r\n" : "\n";
-}
-
-void AppendJsonString(std::string& out, const std::string& utf8) {
-    out += nlohmann::json(utf8).dump();
 }
 
 }  // namespace
@@ -53,42 +49,12 @@ void ExchangeWriter::Begin() {
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) {
-    if (format_ == ExchangeFormat::Json || format_ == ExchangeFormat::JsonLines) {
-        if (format_ == ExchangeFormat::Json) buffer_ += rows_ == 0 ? "\n  {" : ",\n  {";
-        if (format_ == ExchangeFormat::JsonLines) buffer_ += '{';
-        buffer_ += "\"record\": " + std::to_string(recordNo);
-        for (int f = 0; f < kTextFieldCount; ++f) {
-            buffer_ += ", \"";
-            buffer_ += ColumnName(kFirstTextColumn + f);
-            buffer_ += "\": ";
-            value_.clear();
-            AppendExchangeText(value_, FieldText(record, f + 1));
-            AppendJsonString(buffer_, value_);
-        }
-        buffer_ += ", \"inventory_no\": " + std::to_string(record.inventoryNo);
-        // The non-numbers have no JSON number form: they go as the strings import reads back.
-        // A zero keeps its sign only as a float: every JSON reader takes -0 for the integer 0.
-        const std::string price = PriceText(record.price);
-        buffer_ += ", \"price\": ";
-        if (!std::isfinite(record.price)) {
-            buffer_ += "\"" + price + "\"";
-        } else if (record.price == 0 && std::signbit(record.price)) {
-            buffer_ += "-0.0";
-        } else {
-            buffer_ += price;
-        }
-        buffer_ += format_ == ExchangeFormat::JsonLines ? "}\n" : "}";
-    } else {
-        Field(std::to_string(recordNo), true);
-        for (int f = 0; f < kTextFieldCount; ++f) {
-            value_.clear();
-            AppendExchangeText(value_, FieldText(record, f + 1));
-            Field(value_, false);
-        }
-        Field(std::to_string(record.inventoryNo), false);
-        Field(PriceText(record.price), false);
-        buffer_ += LineEnd(format_);
-    }
+    Row(recordNo, EncodeRecord(record));
+}
+
+void ExchangeWriter::Row(std::int64_t recordNo, const RecordBytes& record) {
+    char row[kExchangeRowRoom];
+    buffer_.append(row, FormatExchangeRow(format_, rows_ == 0, recordNo, record.data(), row));
     ++rows_;
     FlushIfFull();
 }

@@ -24,6 +24,8 @@ class ExchangeWriter {
     void ByteOrderMark();
     void Begin();
     void Row(std::int64_t recordNo, const CollectionRecord& record);
+    // The same from the record's stored bytes, with nothing decoded (cli/exchange_rows.h).
+    void Row(std::int64_t recordNo, const RecordBytes& record);
     // Closes the JSON array and sends what is buffered.
     void End();
 
@@ -34,7 +36,6 @@ class ExchangeWriter {
     ExchangeFormat format_;
     std::ostream& out_;
     std::string buffer_;
-    std::string value_;
     std::int64_t rows_ = 0;
 };
 

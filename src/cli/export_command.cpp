@@ -6,6 +6,7 @@
 
 #include "cli/exchange_writer.h"
 #include "cli/html_page.h"
+#include "cli/progress_line.h"
 #include "cli/whole_collection.h"
 #include "machine/files.h"
 #include "storage/collection_reader.h"
@@ -32,12 +33,15 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
     ExchangeWriter writer(options.format, to);
     if (options.byteOrderMark) writer.ByteOrderMark();
     writer.Begin();
+    ProgressLine progress("tallybook export", static_cast<std::uint64_t>(reader.count()),
+                          "records");
     RecordBytes bytes{};
-    CollectionRecord record;
     while (reader.Next(bytes)) {
-        DecodeRecord(bytes, record);
-        writer.Row(reader.recordNo(), record);
+        writer.Row(reader.recordNo(), bytes);
+        if (reader.recordNo() % 4096 == 0)
+            progress.Update(static_cast<std::uint64_t>(reader.recordNo()));
     }
+    progress.Done();
     writer.End();
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "cli/exchange_values.h"
 #include "cli/exchange_writer.h"
+#include "cli/find_scan.h"
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
 #include "search/case_fold.h"
@@ -13,14 +15,6 @@
 namespace tally {
 
 namespace {
-
-// A field as it is searched: a text without its padding, a number in its display form.
-std::string SearchedText(const CollectionRecord& r, std::int64_t recordNo, int column) {
-    if (column == kRecordColumn) return std::to_string(recordNo);
-    if (column == kInventoryColumn) return Trim(IntegerText(r.inventoryNo));
-    if (column == kPriceColumn) return Trim(RealText(r.price));
-    return TrimRight(FieldText(r, column - kFirstTextColumn + 1));
-}
 
 std::string Cell(const std::string& cp437, std::size_t width, bool right) {
     std::string shown = Cp437ToUtf8(cp437);
@@ -61,27 +55,29 @@ int RunFind(const FindOptions& options, std::ostream& out) {
     RecordBytes bytes{};
     CollectionRecord r;
     std::string line;
-    while (needle && reader.Next(bytes)) {
-        DecodeRecord(bytes, r);
-        const std::int64_t no = reader.recordNo();
-        bool found = false;
-        for (int c = 0; c < kColumnCount && !found; ++c) {
-            if (options.column && *options.column != c) continue;
-            found = ContainsFolded(SearchedText(r, no, c), *needle, CaseRule::EveryLetter);
+    FindScan scan(needle.value_or(""), options.column);
+    const std::uint8_t* run = nullptr;
+    std::int64_t runCount = 0;
+    while (needle && reader.NextRun(run, runCount)) {
+        const std::int64_t first = reader.recordNo() - runCount + 1;
+        for (const std::size_t i : scan.Matches(run, static_cast<std::size_t>(runCount), first)) {
+            std::memcpy(bytes.data(), run + i * kRecordLength, kRecordLength);
+            DecodeRecord(bytes, r);
+            const std::int64_t no = first + static_cast<std::int64_t>(i);
+            ++matches;
+            total += r.price;
+            if (writer) {
+                writer->Row(no, bytes);
+                continue;
+            }
+            line.clear();
+            line += Cell(std::to_string(no), 6, true) + "  " + Cell(TrimRight(r.name), 20, false) +
+                    "  " + Cell(TrimRight(r.company), 20, false) + "  " +
+                    Cell(TrimRight(r.softwareType), 20, false) + "  " +
+                    Cell(TrimRight(r.year), 4, false) + "  " +
+                    Cell(Trim(RealText(r.price)), 12, true);
+            out << TrimRight(line) << '\n';
         }
-        if (!found) continue;
-        ++matches;
-        total += r.price;
-        if (writer) {
-            writer->Row(no, r);
-            continue;
-        }
-        line.clear();
-        line += Cell(std::to_string(no), 6, true) + "  " + Cell(TrimRight(r.name), 20, false) +
-                "  " + Cell(TrimRight(r.company), 20, false) + "  " +
-                Cell(TrimRight(r.softwareType), 20, false) + "  " +
-                Cell(TrimRight(r.year), 4, false) + "  " + Cell(Trim(RealText(r.price)), 12, true);
-        out << TrimRight(line) << '\n';
     }
     if (writer) {
         writer->End();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/exchange_reader.h"
+#include "cli/progress_line.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "storage/collection_lock.h"
@@ -104,8 +105,21 @@ std::int64_t CopyRecords(const std::string& collection, int fd) {
     }
     const std::int64_t count = info.st_size / kRecordLength;
     const off_t total = static_cast<off_t>(count) * kRecordLength;
-    std::vector<std::uint8_t> block(1024 * kRecordLength);
     off_t done = 0;
+    // In the kernel where it can (no copy through this process, a clone where the file system
+    // shares blocks), else through a buffer.
+    while (done < total) {
+        loff_t from = done, to = done;
+        const ssize_t n =
+            ::copy_file_range(in, &from, fd, &to, static_cast<std::size_t>(total - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    std::vector<std::uint8_t> block(1024 * kRecordLength);
     while (done < total) {
         const std::size_t want = static_cast<std::size_t>(
             std::min<off_t>(total - done, static_cast<off_t>(block.size())));
@@ -138,7 +152,21 @@ void ImportInto(int fd, const ImportOptions& options, std::istream& in, Exchange
     // Which records an update has given, so that one given twice is refused.
     std::vector<bool> given(options.mode == ImportMode::Update ? static_cast<std::size_t>(existing)
                                                                : 0);
+    // The share of the input read, where its size is known; the rows read otherwise.
+    struct stat info {};
+    const bool sized =
+        options.file != "-" && ::stat(options.file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    ProgressLine progress("tallybook import", sized ? static_cast<std::uint64_t>(info.st_size) : 0,
+                          sized ? "bytes read" : "rows read");
+    std::uint64_t rows = 0;
     ReadExchange(in, format, problems, [&](const ImportRow& row) {
+        if (++rows % 4096 == 0) {
+            if (!sized) {
+                progress.Update(rows);
+            } else if (const std::streamoff at = in.tellg(); at >= 0) {
+                progress.Update(static_cast<std::uint64_t>(at));
+            }
+        }
         if (problems.count() > 0) return;  // the file is thrown away: only look for problems
         const RecordBytes bytes = EncodeRecord(row.record);
         if (options.mode != ImportMode::Update || row.recordNo == 0) {
@@ -167,6 +195,7 @@ void ImportInto(int fd, const ImportOptions& options, std::istream& in, Exchange
                 options.collection);
         ++tally.replaced;
     });
+    progress.Done();
     // A read that failed part way is not the end of the rows.
     if (in.bad()) throw ServiceError(FileErrorMessage(EIO, fileName));
     if (problems.count() > 0) throw ImportRefused{};

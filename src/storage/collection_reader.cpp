@@ -27,19 +27,30 @@ bool IsSameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+void CollectionReader::ReadBlock() {
+    blockFirst_ = next_;
+    blockCount_ = std::min(kBlockRecords, count_ - next_ + 1);
+    block_.resize(static_cast<std::size_t>(blockCount_) * kRecordLength);
+    // Shortened since the start: what is gone reads as zeros, as the file table gives it.
+    files_.GetRecords(kReaderFile, blockFirst_, blockCount_, block_.data());
+}
+
 bool CollectionReader::Next(RecordBytes& bytes) {
     if (next_ > count_) return false;
-    if (next_ >= blockFirst_ + blockCount_) {
-        blockFirst_ = next_;
-        blockCount_ = std::min(kBlockRecords, count_ - next_ + 1);
-        block_.resize(static_cast<std::size_t>(blockCount_) * kRecordLength);
-        // Shortened since the start: what is gone reads as zeros, as the file table gives it.
-        files_.GetRecords(kReaderFile, blockFirst_, blockCount_, block_.data());
-    }
+    if (next_ >= blockFirst_ + blockCount_) ReadBlock();
     std::memcpy(bytes.data(),
                 block_.data() + static_cast<std::size_t>(next_ - blockFirst_) * kRecordLength,
                 kRecordLength);
     ++next_;
+    return true;
+}
+
+bool CollectionReader::NextRun(const std::uint8_t*& records, std::int64_t& count) {
+    if (next_ > count_) return false;
+    if (next_ >= blockFirst_ + blockCount_) ReadBlock();
+    records = block_.data() + static_cast<std::size_t>(next_ - blockFirst_) * kRecordLength;
+    count = blockFirst_ + blockCount_ - next_;
+    next_ += count;
     return true;
 }
 

@@ -28,8 +28,15 @@ class CollectionReader {
     bool Next(RecordBytes& bytes);
     // The number of the record Next gave last.
     std::int64_t recordNo() const { return next_ - 1; }
+    // The records from the next one to the end of its block, read in place and valid until the
+    // next call, for a caller that scans many at once; afterwards recordNo() is the last of
+    // them. False at the end.
+    bool NextRun(const std::uint8_t*& records, std::int64_t& count);
 
   private:
+    // Reads the block that starts with the next record.
+    void ReadBlock();
+
     FileTable files_;
     std::int64_t count_ = 0;
     std::int64_t partial_ = 0;

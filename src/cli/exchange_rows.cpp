@@ -1,0 +1,210 @@
+#include "cli/exchange_rows.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "cli/exchange_values.h"
+#include "storage/record.h"
+
+namespace tally {
+
+namespace {
+
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// Eight bytes at a time: the high bit of each byte of the answer says whether that byte is ...
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHigh = kOnes * 0x80;
+constexpr std::uint64_t kLow = kOnes * 0x7F;
+static_assert(std::endian::native == std::endian::little, "byte i of a word is bits 8i to 8i+7");
+
+// ... zero;
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
+    return ~(((x & kLow) + kLow) | x | kLow);
+}
+// ... the value v;
+constexpr std::uint64_t BytesEqual(std::uint64_t x, std::uint8_t v) {
+    return ZeroBytes(x ^ (kOnes * v));
+}
+// ... anything but printable ASCII other than the comma, the quote and the backslash, which no
+// format takes as it is.
+constexpr std::uint64_t SpecialBytes(std::uint64_t x) {
+    const std::uint64_t below20 = ~((x & kLow) + kOnes * 0x60) & kHigh;
+    return (x & kHigh) | below20 | BytesEqual(x, 0x7F) | BytesEqual(x, ',') | BytesEqual(x, '"') |
+           BytesEqual(x, '\\');
+}
+// ... not a space.
+constexpr std::uint64_t NonSpaceBytes(std::uint64_t x) {
+    return ~BytesEqual(x, ' ') & kHigh;
+}
+// One past the last byte of the word marked in the mask, 0 when none is.
+constexpr std::size_t EndOf(std::uint64_t mask) {
+    return mask == 0 ? 0 : static_cast<std::size_t>(64 - std::countl_zero(mask)) / 8;
+}
+
+std::uint64_t Word(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+// A text's length without its padding.
+template <std::size_t Width>
+std::size_t TextEnd(const std::uint8_t* text) {
+    if constexpr (Width <= 8) {
+        std::uint64_t word = kOnes * ' ';  // the bytes past the text count as padding
+        std::memcpy(&word, text, Width);
+        return EndOf(NonSpaceBytes(word));
+    } else {
+        static_assert(Width > 8 && Width <= 24);
+        // Three words, the last ending with the text: it overlaps the second.
+        constexpr std::size_t kLast = Width - 8;
+        if (const std::uint64_t m = NonSpaceBytes(Word(text + kLast))) return kLast + EndOf(m);
+        if (const std::uint64_t m = NonSpaceBytes(Word(text + 8))) return 8 + EndOf(m);
+        return EndOf(NonSpaceBytes(Word(text)));
+    }
+}
+
+// Whether every byte of the record's texts stands for itself, as in most records: then no
+// field needs a look byte by byte.
+bool PlainTexts(const std::uint8_t* record) {
+    static_assert(kInventoryOffset == 111);
+    std::uint64_t special = SpecialBytes(Word(record + kInventoryOffset - 8));
+    for (std::size_t at = 0; at + 8 <= kInventoryOffset; at += 8)
+        special |= SpecialBytes(Word(record + at));
+    return special == 0;
+}
+
+// A text field of the format: the glyphs as UTF-8, the trailing padding dropped; CSV quotes a
+// text with a comma or a quote in it and doubles its quotes, TSV does the same for a quote
+// alone, JSON quotes every text and puts a backslash before a quote or a backslash. Tabs and
+// line breaks never occur: their bytes are glyphs.
+class TextField {
+  public:
+    explicit TextField(ExchangeFormat format) : format_(format) {}
+
+    // `plain`: every byte of the text stands for itself (PlainTexts). Those texts are copied
+    // whole, the padding left past the end of the output; the others byte by byte.
+    template <std::size_t Width>
+    char* Put(char* out, const std::uint8_t* text, bool plain) const {
+        const std::size_t end = TextEnd<Width>(text);
+        const bool json = format_ == ExchangeFormat::Json || format_ == ExchangeFormat::JsonLines;
+        if (json) *out++ = '"';
+        if (plain) {
+            std::memcpy(out, text, Width);
+            out += end;
+        } else {
+            out = PutGlyphs(out, text, end);
+        }
+        if (json) *out++ = '"';
+        return out;
+    }
+
+  private:
+    char* PutGlyphs(char* out, const std::uint8_t* text, std::size_t size) const {
+        const bool json = format_ == ExchangeFormat::Json || format_ == ExchangeFormat::JsonLines;
+        const bool csv = format_ == ExchangeFormat::Csv;
+        bool quoted = false;
+        for (std::size_t i = 0; i < size && !json && !quoted; ++i)
+            quoted = text[i] == '"' || (csv && text[i] == ',');
+        if (quoted) *out++ = '"';
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint8_t c = text[i];
+            if (c >= 0x20 && c < 0x7F) {
+                if (c == '"') *out++ = json ? '\\' : '"';
+                if (c == '\\' && json) *out++ = '\\';
+                *out++ = static_cast<char>(c);
+            } else {
+                const ExchangeGlyph& g = ExchangeGlyphOf(c);
+                std::memcpy(out, g.utf8, 3);
+                out += g.size;
+            }
+        }
+        if (quoted) *out++ = '"';
+        return out;
+    }
+
+    ExchangeFormat format_;
+};
+
+// Text field F (from 0) of the record, its offset and width known when compiled.
+template <std::size_t F>
+char* PutText(const TextField& field, char* out, const std::uint8_t* record, bool plain) {
+    return field.Put<static_cast<std::size_t>(kTextWidths[F])>(out, record + kTextOffsets[F],
+                                                               plain);
+}
+
+char* PutInteger(char* out, long long value) {
+    return std::to_chars(out, out + 24, value).ptr;
+}
+
+// The price as PriceText writes it.
+char* PutPrice(char* out, float price) {
+    if (std::isnan(price)) return Put(out, "NaN");
+    if (std::isinf(price)) return Put(out, price > 0 ? "Infinity" : "-Infinity");
+    return std::to_chars(out, out + 32, price).ptr;
+}
+
+}  // namespace
+
+std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t recordNo,
+                              const std::uint8_t* record, char* out) {
+    static_assert(kTextWidths[0] == 20 && kTextWidths[3] == 4 && kTextWidths[4] == 3 &&
+                  kTextWidths[5] == 4);
+    char* const start = out;
+    const TextField text(format);
+    const float price = StoredPrice(record);
+    const bool plain = PlainTexts(record);
+    const bool lines = format == ExchangeFormat::JsonLines;
+    if (format == ExchangeFormat::Json || lines) {
+        // JSON Lines: one object a line, nothing between them.
+        out = Put(out, lines      ? "{\"record\": "
+                       : firstRow ? "\n  {\"record\": "
+                                  : ",\n  {\"record\": ");
+        out = PutInteger(out, recordNo);
+        [&]<std::size_t... F>(std::index_sequence<F...>) {
+            ((out = Put(out, ", \""), out = Put(out, ColumnName(kFirstTextColumn + F)),
+              out = Put(out, "\": "), out = PutText<F>(text, out, record, plain)),
+             ...);
+        }
+        (std::make_index_sequence<kTextFieldCount>());
+        out = Put(out, ", \"inventory_no\": ");
+        out = PutInteger(out, StoredInventory(record));
+        // The non-numbers have no JSON number form: they go as the strings import reads back.
+        // A zero keeps its sign only as a float: every JSON reader takes -0 for the integer 0.
+        out = Put(out, ", \"price\": ");
+        if (!std::isfinite(price)) {
+            *out++ = '"';
+            out = PutPrice(out, price);
+            *out++ = '"';
+        } else if (price == 0 && std::signbit(price)) {
+            out = Put(out, "-0.0");
+        } else {
+            out = PutPrice(out, price);
+        }
+        out = Put(out, lines ? "}\n" : "}");
+        return static_cast<std::size_t>(out - start);
+    }
+    const char separator = format == ExchangeFormat::Tsv ? '\t' : ',';
+    out = PutInteger(out, recordNo);
+    [&]<std::size_t... F>(std::index_sequence<F...>) {
+        ((*out++ = separator, out = PutText<F>(text, out, record, plain)), ...);
+    }
+    (std::make_index_sequence<kTextFieldCount>());
+    *out++ = separator;
+    out = PutInteger(out, StoredInventory(record));
+    *out++ = separator;
+    out = PutPrice(out, price);
+    out = Put(out, format == ExchangeFormat::Csv ? "\r\n" : "\n");
+    return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace tally

@@ -1,0 +1,21 @@
+#pragma once
+// One record's row of an exchange format, put together straight from its stored bytes into a
+// buffer of the caller's: the texts turned into glyphs byte by byte, the numbers by to_chars.
+// The layouts are those ExchangeWriter describes.
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/exchange_format.h"
+
+namespace tally {
+
+// Room enough for any one row of any format.
+inline constexpr std::size_t kExchangeRowRoom = 1024;
+
+// Writes the row of record `recordNo` (117 stored bytes) into `out`, which has kExchangeRowRoom
+// bytes; the count written. `firstRow` says whether a row has come before it (JSON puts a comma
+// between rows).
+std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t recordNo,
+                              const std::uint8_t* record, char* out);
+
+}  // namespace tally
