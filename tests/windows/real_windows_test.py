@@ -61,8 +61,14 @@ def start_display():
         os.close(write_end)
         ready = os.read(read_end, 16).decode().strip()  # empty: it failed, the number was taken
         os.close(read_end)
-        if ready:
-            return server, ready
+        # Ready means it listens; a client may still be turned away while it settles.
+        env = dict(os.environ, DISPLAY=":" + ready)
+        for _ in range(100) if ready else []:
+            if subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
+                              capture_output=True).returncode == 0:
+                return server, ready
+            time.sleep(0.1)
+        server.kill()
         server.wait()
     print("SKIP: no free X display")
     sys.exit(77)
@@ -99,11 +105,18 @@ class Window:
         os.makedirs(self.dir)
         script = ("tty > tty; stty -g > stty.before; %s; echo $? > status.tmp; "
                   "stty -g > stty.after; mv status.tmp status; sleep 600" % command)
-        self.proc = subprocess.Popen(WINDOWS[kind][0] + [self.tag, "-e", "sh", "-c",
-                                     "cd '%s' && %s" % (self.dir, script)],
-                                     env=X, stdout=subprocess.DEVNULL,
-                                     stderr=open(os.path.join(self.dir, "window.log"), "w"))
         self.id = None
+        for attempt in range(3):
+            self.proc = subprocess.Popen(WINDOWS[kind][0] + [self.tag, "-e", "sh", "-c",
+                                         "cd '%s' && %s" % (self.dir, script)],
+                                         env=X, stdout=subprocess.DEVNULL,
+                                         stderr=open(os.path.join(self.dir, "window.log"), "w"))
+            # Now and then the server turns a new client away ("Can't open display"): again.
+            deadline = time.time() + 30
+            while self.proc.poll() is None and not self._find() and time.time() < deadline:
+                time.sleep(0.05)
+            if self.id is not None:
+                break
         if not wait_until(self._find, 30, self.tag + ": no window"):
             raise RuntimeError("%s: no window (exit %s): %s" % (
                 self.tag, self.proc.poll(), open(self.file("window.log")).read()))
