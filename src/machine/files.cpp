@@ -104,17 +104,14 @@ void FileTable::OpenReadOnly(const std::string& name, int fileNo, int recordLeng
 void FileTable::Open(const std::string& name, int fileNo, int recordLength, bool readOnly) {
     if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
     if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
-    int fd = readOnly ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
-                      : ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (readOnly) Fail(errno, name);
-        FailOpen(errno, name);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        Fail(EISDIR, name);
-    }
+    const int fd = [&] {
+        try {
+            return OpenRegularFile(name, readOnly ? O_RDONLY : O_RDWR | O_CREAT, 0666, name);
+        } catch (const OpenFailed& failed) {
+            if (readOnly) Fail(failed.error, name);
+            FailOpen(failed.error, name);
+        }
+    }();
     OpenFile file;
     file.fd = fd;
     file.name = name;
@@ -351,6 +348,30 @@ void FileTable::CloseFile(int fileNo) {
 void FileTable::CloseAll() {
     for (auto& [number, file] : open_) ::close(file.fd);
     open_.clear();
+}
+
+int OpenRegularFile(const std::string& name, int flags, mode_t mode, const std::string& shown) {
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) throw OpenFailed(errno, FileErrorMessage(errno, shown));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Fail(error, shown);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw ServiceError(NotRegularMessage(shown));
+    }
+    // Reads and writes of a regular file never wait anyway; the flag is dropped so that nothing
+    // later takes it for a descriptor that may.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string NotRegularMessage(const std::string& shown) {
+    // A directory, a FIFO or a device where a file belongs: the one word for all of them.
+    return FileErrorMessage(EISDIR, shown);
 }
 
 void WriteAll(int fd, const void* bytes, std::size_t size, const std::string& name) {

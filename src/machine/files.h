@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/service_error.h"
+
 namespace tally {
 
 class FileTable {
@@ -99,5 +101,20 @@ void WriteAll(int fd, const void* bytes, std::size_t size, const std::string& na
 
 // The message for a failed file service: the reason, then the file name.
 std::string FileErrorMessage(int errorNumber, const std::string& name);
+
+// An open(2) that failed, with its error number for a caller that words it otherwise.
+struct OpenFailed : ServiceError {
+    OpenFailed(int errorNumber, const std::string& message)
+        : ServiceError(message), error(errorNumber) {}
+    int error;
+};
+
+// Opens `name` (open(2)'s flags and mode) as a file that must be a regular one: the open never
+// waits (a FIFO or a device put at the name is refused, never waited on), and anything but a
+// regular file is closed again and refused with a ServiceError naming `shown`.
+int OpenRegularFile(const std::string& name, int flags, mode_t mode, const std::string& shown);
+
+// The message for a name that leads to something other than a regular file.
+std::string NotRegularMessage(const std::string& shown);
 
 }  // namespace tally
