@@ -73,19 +73,22 @@ class FileTable {
         bool windowValid = false;
         bool windowReachesEnd = false;
         // For a scan, a small file is read whole and kept across scans. Every window is kept
-        // only while the file stays as it was read: its length and modification time, taken when
-        // it was read, are checked whenever the length is asked for (as every operation begins).
+        // only while the file stays as it was read: its length, modification and change times,
+        // taken when it was read, are checked whenever the length is asked for (as every
+        // operation begins), and so is the file the name leads to.
         // After a write of ours, which the window kept up with, the next length taken gives the
         // new stamp.
         bool windowWhole = false;
         bool stampStale = false;
         off_t stampSize = 0;
         struct timespec stampTime {};
+        struct timespec stampChange {};
     };
     void Open(const std::string& name, int fileNo, int recordLength, bool readOnly);
     // Reads the window anew from start, or, for a scan (whole), the whole file when it is small.
     void FillWindow(OpenFile& file, off_t start, bool whole);
     void CheckWindow(OpenFile& file, const struct stat& info);
+    void FollowTheName(OpenFile& file, struct stat& info);
     void ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes);
     void KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes);
     const OpenFile& Get(int fileNo) const;
