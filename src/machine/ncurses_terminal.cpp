@@ -68,7 +68,12 @@ void OnContinue(int) {
     gContinued = 1;
 }
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+// Every signal whose default is to end the program without a fault of its own is caught, so
+// that the terminal is put back first: Ctrl-\ (SIGQUIT), the user signals, the timers and the
+// resource limits as well as TERM, HUP and INT.
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL,
+                                   SIGPWR,  SIGWINCH,  SIGTSTP, SIGCONT};
 struct sigaction gPreviousActions[std::size(kHandledSignals)];
 
 void Install(int signal, void (*handler)(int)) {
