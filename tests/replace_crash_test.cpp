@@ -161,10 +161,11 @@ void KillAtEveryCall::Sweep(bool kill) {
     };
 
     std::set<std::string> names;
-    int struck = 0, halfDone = 0;
+    int tried = 0, struck = 0, halfDone = 0;
     for (const auto& [name, nth] : calls) {
         // An I/O error only where a file system can give one (brk or futex never do).
         if (!kill && !kFileCalls.count(name)) continue;
+        ++tried;
         const fs::path run = "run-" + name + "-" + std::to_string(nth);
         Lay(run);
         const std::string strace = "strace -f -qq -o /dev/null -e inject=" + name +
