@@ -79,6 +79,7 @@ CollectionLock CollectionLock::Acquire(const std::string& path) {
     const std::string target = ResolvedCollectionPath(path);
     const std::string name = target + ".LCK";
     CollectionLock lock;
+    bool onLockFile = true;
     for (int attempt = 0; attempt < 20 && lock.fd_ < 0; ++attempt) {
         int fd = -1;
         bool mine = true;
@@ -100,6 +101,7 @@ CollectionLock CollectionLock::Acquire(const std::string& path) {
             fd = OpenRegularFile(target, O_RDONLY | O_NOFOLLOW, 0, path);
             LockOrThrow(fd, path, false);
             lock.fd_ = fd;
+            onLockFile = false;
             break;
         }
         LockOrThrow(fd, path, true);
@@ -119,7 +121,7 @@ CollectionLock CollectionLock::Acquire(const std::string& path) {
     if (lock.fd_ < 0) throw ServiceError(FileErrorMessage(EAGAIN, name));
     // Another name of the same file (a hard link) has a lock file of its own; the file itself
     // is locked too, so that the two meet.
-    if (!lock.lockName_.empty()) {
+    if (onLockFile) {
         const int file = OpenCollectionFile(target, path);
         if (file >= 0) {
             if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
@@ -134,7 +136,7 @@ CollectionLock CollectionLock::Acquire(const std::string& path) {
 }
 
 void CollectionLock::Follow(const std::string& path) {
-    if (lockName_.empty()) return;
+    if (files_.empty()) return;  // the lock is on the collection's own file, or there was none
     int file = -1;
     try {
         file = OpenCollectionFile(ResolvedCollectionPath(path), path);

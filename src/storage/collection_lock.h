@@ -36,8 +36,8 @@ class CollectionLock {
     CollectionLock() = default;
     void Release();
     int fd_ = -1;
-    // The lock file, removed when the lock is let go; empty where the lock is on the
-    // collection's own file.
+    // The lock file, removed when the lock is let go; empty where it is another user's or the
+    // lock is on the collection's own file.
     std::string lockName_;
     // The collection's file (and the one before the last save, which is its backup now).
     std::vector<int> files_;
