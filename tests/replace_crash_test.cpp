@@ -75,6 +75,18 @@ bool IsTempOf(const std::string& lead, const std::string& name) {
     return pid.find_first_not_of("0123456789") == std::string::npos;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 const std::set<std::string> kFileCalls = {
     "openat",     "open",      "read",      "pread64", "write",      "pwrite64", "fsync",
     "rename",     "renameat",  "link",      "linkat",  "unlink",     "unlinkat", "ftruncate",
@@ -146,6 +158,9 @@ class KillAtEveryCall : public ::testing::TestWithParam<CrashCase> {
 // With an I/O error at any call instead, the command says whether it failed: a failure leaves
 // the old version and its backup as they were, with nothing to tidy.
 void KillAtEveryCall::Sweep(bool kill) {
+    // AddressSanitizer probes memory by writing to a pipe of its own; an error injected there
+    // stops the sanitizer, not the program.
+    if (!kill && kAddressSanitizer) GTEST_SKIP() << "the sanitizer's own writes would be struck";
     const CrashCase& c = GetParam();
     // A run to the end: the new version, and the calls to strike at.
     Lay("whole");
