@@ -81,6 +81,11 @@ TEST_F(ImportTest, EachRefusedValueIsReportedAndNothingIsWritten) {
         {"in.json", "[{\"name\": \"x\"}", "--append",
          "in.json:1: json: syntax error while parsing"},
         {"in.json", "[{\"price\": true}]", "--append", "in.json:1: .[0]: price: expected a number"},
+        // The input's control bytes never reach the terminal as they are.
+        {"in.csv", "name,\x1B]0;owned\x07\nx,y\n", "--append",
+         "in.csv:1: header: unknown column \"\\x1B]0;owned\\x07\""},
+        {"in.json", "[{\"\\u001b[2J\\u009b\": 1}]", "--append",
+         "unknown column \"\\x1B[2J\\u009B\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

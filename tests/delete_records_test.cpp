@@ -2,10 +2,12 @@
 // replacement of its file can go wrong.
 #include "ops/delete_records.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -373,6 +375,31 @@ TEST_F(DeleteRecordsTest, AnEmptyCollectionShowsNoRecordsAndReturnsAfterOneKey) 
     EXPECT_FALSE(Run());
     EXPECT_EQ(h.Cells(9, 36, 45), "No Records");
     EXPECT_EQ(h.Cells(11, 28, 52), "Press any key to continue");
+}
+
+// Another program rewrote the collection after this one had read it, putting the time back as
+// cp -p and tar x do: the delete works on what the file holds now, and never writes back the
+// copy read before.
+TEST_F(DeleteRecordsTest, AnOutsideChangeWithItsTimePutBackIsNeverUndone) {
+    for (const bool newFile : {false, true}) {
+        SCOPED_TRACE(newFile ? "a new file at the name" : "the same file rewritten");
+        Harness fresh;
+        std::vector<CollectionRecord> records = Records(3);
+        WriteCollection("C", records);
+        fresh.p.collectionName = "C";
+        fresh.machine.files.OpenRandom("C", 1, 117);
+        ASSERT_EQ(fresh.machine.files.PeekRecords(1, 1, true).last, 3);  // read and kept
+        struct stat before {};
+        ASSERT_EQ(::stat("C", &before), 0);
+        records[1] = MakeRecord("Changed outside", 9, 9);
+        WriteCollection(newFile ? "NEW" : "C", records);
+        if (newFile) std::filesystem::rename("NEW", "C");
+        const struct timespec back[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, "C", back, 0), 0);
+        fresh.script().Key(keys::kEnter).Type("1").Key(keys::kEnter);
+        fresh.RunUntilDry([&] { DeleteRecords(fresh.p); });
+        EXPECT_EQ(ReadCollection("C"), Without(records, 1));
+    }
 }
 
 }  // namespace

@@ -134,6 +134,40 @@ TEST(Files, AFileChangedOutsideIsReadAnewOnceItsLengthIsTaken) {
     EXPECT_FALSE(files.AtEnd(1));
 }
 
+// Changes by another program that the length and the modification time do not show: a copy
+// that puts the time back, and a new file put at the name. Both are read, and a write goes to
+// the file at the name, never to the one that was there.
+TEST(Files, AnOutsideChangeIsSeenThoughItsTimeWasPutBack) {
+    const struct {
+        const char* label;
+        bool newFile;
+    } cases[] = {{"SameFileTimePutBack", false}, {"NewFileAtTheName", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        WriteBytes("DATA", {'a', 'a', 'b', 'b'});
+        FileTable files;
+        files.OpenRandom("DATA", 1, 2);
+        ASSERT_EQ(files.PeekRecords(1, 1, true).last, 2);  // read whole and kept
+        struct stat before {};
+        ASSERT_EQ(::stat("DATA", &before), 0);
+        if (c.newFile) {
+            WriteBytes("NEW", {'x', 'x', 'y', 'y'});
+            ASSERT_EQ(::rename("NEW", "DATA"), 0);
+        } else {
+            WriteBytes("DATA", {'x', 'x', 'y', 'y'});
+        }
+        const struct timespec back[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, "DATA", back, 0), 0);
+        EXPECT_EQ(files.FileLength(1), 4);
+        char record[2];
+        files.GetRecord(1, 2, record);
+        EXPECT_EQ(std::string(record, 2), "yy");
+        files.PutRecord(1, 1, "zz");
+        EXPECT_EQ(ReadBytes("DATA"), (std::vector<std::uint8_t>{'z', 'z', 'y', 'y'}));
+    }
+}
+
 TEST(Files, CloseAllClosesEveryNumber) {
     TempDir dir;
     FileTable files;

@@ -65,6 +65,10 @@ TEST(Printer, FaultsEndTheProgramWithTheReason) {
         {"no/such/dir/out.txt", "No such file or directory"},
         {"|tallybook-no-such-spooler", "no such printer command"},
         {"|exit 3", "the printer command failed"},
+        // The spooler's own words are passed on, their control codes shown escaped.
+        {"|echo 'lp: Error - no default destination available.' >&2; exit 1",
+         "the printer command failed: lp: Error - no default destination available."},
+        {"|printf 'bad\\033[2J\\n2nd line' >&2; exit 1", "the printer command failed: bad\\x1B[2J"},
     };
     for (const auto& c : cases) {
         Printer printer;

@@ -1,6 +1,7 @@
 // Putting a new version of a collection in place: the link at its name stays a link, the file
-// keeps its mode, the previous version is kept as NAME.BAK and can be put back (and that undone),
-// and a failure at any step leaves the collection and its backup as they were.
+// keeps its mode, the previous version is kept as NAME.BAK beside the file itself and can be put
+// back (and that undone), and a failure at any step leaves the collection and its backup as
+// they were.
 #include "storage/replace_collection.h"
 
 #include <gmock/gmock.h>
@@ -59,7 +60,8 @@ TEST_P(ReplacePlace, TheFileTheNameLeadsToIsReplacedAndTheOldOneKept) {
     c.make();
     ReplaceCollection(c.name, Writes("new"));
     EXPECT_EQ(ReadBytes(c.file), B("new"));
-    EXPECT_EQ(ReadBytes(c.name + ".BAK"), B("old"));
+    EXPECT_EQ(ReadBytes(c.file + ".BAK"), B("old"));
+    EXPECT_EQ(BackupPath(c.name), c.file + ".BAK");
     EXPECT_EQ(Names(), c.names);
 }
 
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "GAMES",
                   "DATA/games.dat",
-                  {"DATA", "GAMES", "GAMES.BAK"}},
+                  {"DATA", "GAMES"}},
         PlaceCase{"ChainOfLinks",
                   [] {
                       WriteBytes("real", B("old"));
@@ -92,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "C",
                   "real",
-                  {"C", "C.BAK", "one", "real"}}),
+                  {"C", "one", "real", "real.BAK"}}),
     ByCaseName());
 
 TEST(ReplaceCollection, ALinkAtTheNameStaysALinkToTheSameFile) {
@@ -166,8 +168,9 @@ TEST(ReplaceCollection, AnotherHardLinkKeepsThePreviousVersion) {
     EXPECT_EQ(ReadBytes("C.BAK"), B("old"));
 }
 
-// Across file systems no hard link can be made, and the backup is a copy.
-TEST(ReplaceCollection, ABackupOnAnotherFileSystemIsACopy) {
+// A link to a file on another file system: the backup lies beside that file, never beside the
+// link, where it would be a copy in a directory the file's owner may not control.
+TEST(ReplaceCollection, TheBackupOfALinkedFileOnAnotherFileSystemLiesBesideIt) {
     TempDir dir;
     const fs::path elsewhere = fs::path("/dev/shm") / ("tallybook-" + std::to_string(::getpid()));
     struct stat here {
@@ -180,9 +183,9 @@ TEST(ReplaceCollection, ABackupOnAnotherFileSystemIsACopy) {
     fs::create_symlink(elsewhere / "games.dat", "GAMES");
     ReplaceCollection("GAMES", Writes("new"));
     EXPECT_EQ(ReadBytes(elsewhere / "games.dat"), B("new"));
-    EXPECT_EQ(ReadBytes("GAMES.BAK"), B("old"));
-    EXPECT_EQ(ModeOf("GAMES.BAK"), 0600u);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"GAMES", "GAMES.BAK"}));
+    EXPECT_EQ(ReadBytes(elsewhere / "games.dat.BAK"), B("old"));
+    EXPECT_EQ(ModeOf(elsewhere / "games.dat.BAK"), 0600u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"GAMES"}));
     fs::remove_all(elsewhere);
 }
 
@@ -201,6 +204,36 @@ TEST(ReplaceCollection, AFailureWhileWritingLeavesEverythingAsItWas) {
     EXPECT_EQ(ReadBytes("C"), B("v2"));
     EXPECT_EQ(ReadBytes("C.BAK"), B("v1"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"C", "C.BAK"}));
+}
+
+// Nobody may open the new version wider than the old one was, not even for a moment.
+TEST(ReplaceCollection, TheNewFileHasTheOldOnesModeFromItsCreation) {
+    TempDir dir;
+    WriteBytes("C", B("old"));
+    ::chmod("C", 0600);
+    const mode_t before = ::umask(0);
+    unsigned seen = 0;
+    ReplaceCollection("C", [&](int fd) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        seen = info.st_mode & 07777;
+    });
+    ::umask(before);
+    EXPECT_EQ(seen, 0600u);
+}
+
+// A version of nothing is no backup: the backup there was, perhaps the last copy, stays.
+TEST(ReplaceCollection, AnEmptyOrMissingVersionLeavesTheBackupAlone) {
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty" : "missing");
+        TempDir dir;
+        if (empty) WriteBytes("C", {});
+        WriteBytes("C.BAK", B("last copy"));
+        ReplaceCollection("C", Writes("new"));
+        EXPECT_EQ(ReadBytes("C"), B("new"));
+        EXPECT_EQ(ReadBytes("C.BAK"), B("last copy"));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"C", "C.BAK"}));
+    }
 }
 
 // Two programs replacing two collections of one directory each write their own file.
@@ -232,44 +265,106 @@ TEST(ReplaceCollection, AReaderSeesOneWholeVersion) {
     EXPECT_EQ(later.FileLength(1), 3);  // opened after: the new one
 }
 
+// Whole records, as a backup must hold to be put back.
+Bytes Records(char fill, int count = 1) {
+    return Bytes(static_cast<std::size_t>(count) * 117, static_cast<std::uint8_t>(fill));
+}
+
+std::function<void(int)> WritesBytes(const Bytes& bytes) {
+    return [bytes](int fd) { WriteAll(fd, bytes.data(), bytes.size(), "new"); };
+}
+
 TEST(RestoreCollection, PutsTheBackupBackAndKeepsTheCurrentVersionAsTheBackup) {
     TempDir dir;
     fs::create_directory("DATA");
-    WriteBytes("DATA/games.dat", B("v1"));
+    WriteBytes("DATA/games.dat", Records('1'));
     ::chmod("DATA/games.dat", 0600);
     fs::create_symlink("DATA/games.dat", "GAMES");
-    ReplaceCollection("GAMES", Writes("v2"));
+    ReplaceCollection("GAMES", WritesBytes(Records('2', 2)));
     RestoreCollection("GAMES");
-    EXPECT_EQ(ReadBytes("GAMES"), B("v1"));
-    EXPECT_EQ(ReadBytes("GAMES.BAK"), B("v2"));
+    EXPECT_EQ(ReadBytes("GAMES"), Records('1'));
+    EXPECT_EQ(ReadBytes("DATA/games.dat.BAK"), Records('2', 2));
     EXPECT_TRUE(fs::is_symlink("GAMES"));
     EXPECT_EQ(ModeOf("DATA/games.dat"), 0600u);
     RestoreCollection("GAMES");  // the restore undone
-    EXPECT_EQ(ReadBytes("GAMES"), B("v2"));
-    EXPECT_EQ(ReadBytes("GAMES.BAK"), B("v1"));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"DATA", "GAMES", "GAMES.BAK"}));
-    EXPECT_EQ(Names("DATA"), std::vector<std::string>{"games.dat"});
+    EXPECT_EQ(ReadBytes("GAMES"), Records('2', 2));
+    EXPECT_EQ(ReadBytes("DATA/games.dat.BAK"), Records('1'));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"DATA", "GAMES"}));
+    EXPECT_EQ(Names("DATA"), (std::vector<std::string>{"games.dat", "games.dat.BAK"}));
 }
 
-TEST(RestoreCollection, WithoutABackupNothingChanges) {
-    const struct {
-        const char* label;
-        std::function<void()> make;
-        std::string message;
-    } cases[] = {
-        {"NoBackup", [] {}, "File not found: C.BAK"},
-        {"ABackupThatIsADirectory", [] { fs::create_directory("C.BAK"); },
-         "Path/File access error: C.BAK"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        TempDir dir;
-        WriteBytes("C", B("now"));
-        c.make();
-        EXPECT_THAT([] { RestoreCollection("C"); },
-                    ::testing::ThrowsMessage<ServiceError>(::testing::StrEq(c.message)));
-        EXPECT_EQ(ReadBytes("C"), B("now"));
-    }
+// After the collection was deleted by accident its backup is the last copy: the restore copies
+// it into place and keeps it.
+TEST(RestoreCollection, WithNoCollectionTheBackupIsCopiedAndStays) {
+    TempDir dir;
+    WriteBytes("C.BAK", Records('1', 3));
+    RestoreCollection("C");
+    EXPECT_EQ(ReadBytes("C"), Records('1', 3));
+    EXPECT_EQ(ReadBytes("C.BAK"), Records('1', 3));
+    struct stat collection {
+    }, backup{};
+    ::stat("C", &collection);
+    ::stat("C.BAK", &backup);
+    EXPECT_NE(collection.st_ino, backup.st_ino);  // a change to one never changes the other
+}
+
+struct RefusedBackup {
+    const char* label;
+    std::function<void()> make;
+    std::string message;
+};
+
+void PrintTo(const RefusedBackup& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RestoreRefuses : public ::testing::TestWithParam<RefusedBackup> {};
+
+// A backup this program could not have made is never put back; nothing changes.
+TEST_P(RestoreRefuses, ABackupItCouldNotHaveMade) {
+    TempDir dir;
+    WriteBytes("C", Records('n'));
+    GetParam().make();
+    EXPECT_THAT([] { RestoreCollection("C"); },
+                ::testing::ThrowsMessage<ServiceError>(::testing::StrEq(GetParam().message)));
+    EXPECT_EQ(ReadBytes("C"), Records('n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, RestoreRefuses,
+    ::testing::Values(
+        RefusedBackup{"NoBackup", [] {}, "File not found: C.BAK"},
+        RefusedBackup{"ABackupThatIsADirectory", [] { fs::create_directory("C.BAK"); },
+                      "Path/File access error: C.BAK"},
+        // Whatever it points at (a secret of root's) would become the collection.
+        RefusedBackup{"ALinkAtTheBackup",
+                      [] {
+                          WriteBytes("secret", Records('s'));
+                          fs::create_symlink("secret", "C.BAK");
+                      },
+                      "Path/File access error: C.BAK"},
+        // Opened to read it, a FIFO would wait for a writer forever.
+        RefusedBackup{"AFifoAtTheBackup", [] { ::mkfifo("C.BAK", 0600); },
+                      "Path/File access error: C.BAK"},
+        RefusedBackup{"APartialRecord",
+                      [] {
+                          Bytes text = Records('t');
+                          text.push_back('x');
+                          WriteBytes("C.BAK", text);
+                      },
+                      "Refused: the backup's 118 bytes are not whole records: C.BAK"}),
+    ByCaseName());
+
+TEST(RestoreCollection, ABackupOfAnotherUsersIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    TempDir dir;
+    WriteBytes("C", Records('n'));
+    WriteBytes("C.BAK", Records('o'));
+    ASSERT_EQ(::chown("C.BAK", 65534, 65534), 0);
+    EXPECT_THAT([] { RestoreCollection("C"); },
+                ::testing::ThrowsMessage<ServiceError>(
+                    ::testing::StrEq("Refused: the backup is another user's file: C.BAK")));
+    EXPECT_EQ(ReadBytes("C"), Records('n'));
 }
 
 }  // namespace

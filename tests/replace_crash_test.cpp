@@ -1,7 +1,8 @@
-// A kill -9 at each system call of a delete, a delete all, a sort and a restore, one run for
-// each: afterwards the collection is the old one or the new one, whole, and no version the user
-// could want back is gone. The operation runs in a process of its own under strace, which
-// sends the signal when that call is made.
+// A kill -9 at each system call of a delete, a delete all, a sort, a restore (also where the
+// file system cannot swap two names), an import in each mode and into a new name, and an export
+// to a file, one run for each: afterwards the file is the old one or the new one, whole, and no
+// version the user could want back is gone. The operation runs in a process of its own under
+// strace, which sends the signal when that call is made.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -63,22 +65,41 @@ std::vector<std::pair<std::string, int>> CallsOfTheOperation(const std::string& 
     return calls;
 }
 
-// C.PID.TMP or C.BAK.PID.TMP: a temporary file of the replace.
-bool IsTempName(const std::string& name) {
-    for (const std::string lead : {"C.", "C.BAK."}) {
-        if (name.size() <= lead.size() + 4 || name.rfind(lead, 0) != 0 ||
-            name.substr(name.size() - 4) != ".TMP")
-            continue;
-        const std::string pid = name.substr(lead.size(), name.size() - lead.size() - 4);
-        if (pid.find_first_not_of("0123456789") == std::string::npos) return true;
-    }
-    return false;
+// NAME.PID.TMP: a new version an export never put in place (an export takes no lock, so nothing
+// tidies after it).
+bool IsTempOf(const std::string& lead, const std::string& name) {
+    if (name.size() <= lead.size() + 5 || name.rfind(lead + ".", 0) != 0 ||
+        name.substr(name.size() - 4) != ".TMP")
+        return false;
+    const std::string pid = name.substr(lead.size() + 1, name.size() - lead.size() - 5);
+    return pid.find_first_not_of("0123456789") == std::string::npos;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+const std::set<std::string> kFileCalls = {
+    "openat",     "open",      "read",      "pread64", "write",      "pwrite64", "fsync",
+    "rename",     "renameat",  "link",      "linkat",  "unlink",     "unlinkat", "ftruncate",
+    "fchmod",     "fchown",    "flock",     "close",   "newfstatat", "fstat",    "lseek",
+    "getdents64", "fdatasync", "renameat2", "statx",   "lstat",      "stat",     "readlink"};
 
 struct CrashCase {
     const char* label;
-    std::string args;  // of the driver
-    bool withBackup;   // an older backup lies beside the collection before
+    std::string args;            // of the driver
+    bool withBackup;             // an older backup lies beside the collection before
+    bool withCollection = true;  // false: the operation makes a new collection
+    std::string inject = "";     // for every run: "renameat2" fails as where no swap is possible
+    std::string subject = "C";   // the file the operation writes
 };
 
 void PrintTo(const CrashCase& c, std::ostream* os) {
@@ -95,76 +116,148 @@ class KillAtEveryCall : public ::testing::TestWithParam<CrashCase> {
         WriteCollection("C.v2", records);
         records.resize(25);
         WriteCollection("C.v1", records);
-        oldBytes = ReadBytes("C.v2");
+        oldBytes = GetParam().subject != "C"   ? B("the last export\n")
+                   : GetParam().withCollection ? ReadBytes("C.v2")
+                                               : Bytes{};
         olderBytes = ReadBytes("C.v1");
     }
-    // A fresh copy of the collection (and its older backup) in `directory`.
+    static Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    // A fresh copy of the collection (and its older backup, the rows to import, the last
+    // export) in `directory`.
     void Lay(const fs::path& directory) {
         fs::create_directories(directory);
-        fs::copy_file("C.v2", directory / "C");
+        if (GetParam().withCollection) fs::copy_file("C.v2", directory / "C");
         if (GetParam().withBackup) fs::copy_file("C.v1", directory / "C.BAK");
+        WriteBytes(directory / "rows.csv", B("record,name\n3,Changed\n,Added\n"));
+        if (GetParam().subject != "C") WriteBytes(directory / GetParam().subject, oldBytes);
     }
-    std::string Driver(const fs::path& directory, const std::string& strace) {
+    std::string Driver(const fs::path& directory, const std::string& strace,
+                       const std::string& args) {
         // A sanitizer build's leak check cannot run under a tracer.
         return "cd '" + directory.string() +
                "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + strace +
-               " " + TALLY_REPLACE_DRIVER + " " + GetParam().args + " >/dev/null 2>&1";
+               " " + TALLY_REPLACE_DRIVER + " " + args + " >/dev/null 2>&1";
     }
+    std::string Injected(const std::string& name) {
+        if (GetParam().inject.empty() || GetParam().inject == name) return "";
+        return " -e inject=" + GetParam().inject + ":error=EINVAL";
+    }
+    // The bytes at a name, or nothing when there is no file.
+    static std::optional<Bytes> At(const fs::path& path) {
+        if (!fs::exists(path)) return std::nullopt;
+        return ReadBytes(path);
+    }
+    void Sweep(bool kill);
     TempDir dir;
     Bytes oldBytes, olderBytes;
 };
 
-TEST_P(KillAtEveryCall, LeavesTheOldCollectionOrTheNewOneWhole) {
-    // A run to the end: the new version, and the calls to kill at.
+// Killed at any call, the written file is the old version or the new one, whole, never a part
+// or nothing; and once the next program has taken the lock (which tidies what a save left
+// half-done), the backup is the version before whichever stands, and nothing else is left.
+// With an I/O error at any call instead, the command says whether it failed: a failure leaves
+// the old version and its backup as they were, with nothing to tidy.
+void KillAtEveryCall::Sweep(bool kill) {
+    // AddressSanitizer probes memory by writing to a pipe of its own; an error injected there
+    // stops the sanitizer, not the program.
+    if (!kill && kAddressSanitizer) GTEST_SKIP() << "the sanitizer's own writes would be struck";
+    const CrashCase& c = GetParam();
+    // A run to the end: the new version, and the calls to strike at.
     Lay("whole");
-    ASSERT_EQ(Shell(Driver("whole", "strace -f -qq -o ../trace.txt")), 0);
-    const Bytes newBytes = ReadBytes("whole/C");
+    ASSERT_EQ(Shell(Driver("whole", "strace -f -qq -o ../trace.txt" + Injected(""), c.args)), 0);
+    const Bytes newBytes = ReadBytes("whole" / fs::path(c.subject));
     ASSERT_NE(newBytes, oldBytes);
     const std::vector<std::pair<std::string, int>> calls = CallsOfTheOperation("trace.txt");
     ASSERT_GT(calls.size(), 5u);
+    const std::optional<Bytes> olderOrNone =
+        c.withBackup ? std::optional<Bytes>(olderBytes) : std::nullopt;
+    const auto isLeftover = [&](const std::string& name) {
+        return name.size() > 4 && name.substr(name.size() - 4) == ".TMP";
+    };
 
     std::set<std::string> names;
-    int killed = 0;
+    int tried = 0, struck = 0, halfDone = 0;
     for (const auto& [name, nth] : calls) {
+        // An I/O error only where a file system can give one (brk or futex never do).
+        if (!kill && !kFileCalls.count(name)) continue;
+        ++tried;
         const fs::path run = "run-" + name + "-" + std::to_string(nth);
         Lay(run);
         const std::string strace = "strace -f -qq -o /dev/null -e inject=" + name +
-                                   ":signal=KILL:when=" + std::to_string(nth);
-        const int status = Shell(Driver(run, strace));
+                                   (kill ? ":signal=KILL" : ":error=EIO") +
+                                   ":when=" + std::to_string(nth) + Injected(name);
+        const int status = Shell(Driver(run, strace, c.args));
         SCOPED_TRACE(name + " #" + std::to_string(nth) + ", status " + std::to_string(status));
-        if (status != 0) ++killed;
-        const Bytes now = ReadBytes(run / "C");
-        const bool old = now == oldBytes, renewed = now == newBytes;
-        EXPECT_TRUE(old || renewed)
-            << "the collection is neither version (" << now.size() << " bytes)";
-        // The previous version stays reachable: in the collection, or as the backup once the
-        // new one stands (a restore trades the two in one step).
-        const Bytes backup = fs::exists(run / "C.BAK") ? ReadBytes(run / "C.BAK") : Bytes{};
-        const Bytes olderOrNone = GetParam().withBackup ? olderBytes : Bytes{};
-        if (renewed) {
-            EXPECT_EQ(backup, oldBytes);
-        } else if (GetParam().args == "restore") {
-            EXPECT_EQ(backup, olderBytes);
-        } else {
-            EXPECT_TRUE(backup == olderOrNone || backup == oldBytes);
+        if (status != 0) ++struck;
+        if (kill) {
+            EXPECT_TRUE(status == 0 || status == 128 + 9) << "not ended by the kill";
         }
-        for (const auto& entry : fs::directory_iterator(run))
-            names.insert(entry.path().filename().string());
+        const std::optional<Bytes> now = At(run / c.subject);
+        const bool renewed = now == newBytes;
+        const bool old = c.withCollection || c.subject != "C" ? now == oldBytes : !now;
+        EXPECT_TRUE(old || renewed) << "the file is neither version ("
+                                    << (now ? std::to_string(now->size()) : "no") << " bytes)";
+        if (!kill && status == 0) {
+            EXPECT_TRUE(renewed) << "a success that changed nothing";
+        }
+        bool leftovers = false;
+        for (const std::string& left : Names(run)) leftovers = leftovers || isLeftover(left);
+        if (leftovers) ++halfDone;
+        // A failure that says so leaves everything as it was: the backup too.
+        if (!kill) {
+            EXPECT_LT(status, 128) << "ended by a signal";
+        }
+        if (!kill && status != 0 && old) {
+            EXPECT_EQ(At(run / "C.BAK"), olderOrNone) << "a failed operation changed the backup";
+            EXPECT_FALSE(leftovers) << "a failed operation left a temporary file";
+        }
+        ASSERT_EQ(Shell(Driver(run, "", "tidy")), 0);
+        EXPECT_EQ(At(run / c.subject), now) << "the tidy changed the collection";
+        // A new version's backup is the one it replaced; else the backup there was stays.
+        const std::optional<Bytes> backup = At(run / "C.BAK");
+        if (renewed && c.subject == "C" && c.withCollection) {
+            EXPECT_EQ(backup, oldBytes);
+        } else {
+            EXPECT_EQ(backup, olderOrNone);
+        }
+        for (const std::string& left : Names(run)) names.insert(left);
         fs::remove_all(run);
     }
-    EXPECT_GT(killed, 5);
-    // Only a kill can leave a temporary file of its own behind; nothing else appears.
-    for (const std::string& name : names)
-        EXPECT_TRUE(name == "C" || name == "C.BAK" || name == "C.LCK" || IsTempName(name)) << name;
+    EXPECT_GT(struck, kill ? 5 : 0);
+    std::printf(
+        "[ sweep    ] %s, %s at each call: %zu points, %d ended it, %d left a "
+        "temporary file (tidied by the next lock)\n",
+        c.label, kill ? "kill -9" : "EIO", calls.size(), struck, halfDone);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(name == "C" || name == "C.BAK" || name == "rows.csv" || name == c.subject ||
+                    (c.subject != "C" && IsTempOf(c.subject, name)))
+            << name;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, KillAtEveryCall,
-                         ::testing::Values(CrashCase{"DeleteOne", "delete 7", true},
-                                           CrashCase{"DeleteOneWithoutABackup", "delete 40", false},
-                                           CrashCase{"DeleteAll", "deleteall", true},
-                                           CrashCase{"SortByName", "sort 1", true},
-                                           CrashCase{"Restore", "restore", true}),
-                         ByCaseName());
+TEST_P(KillAtEveryCall, LeavesTheOldCollectionOrTheNewOneWhole) {
+    Sweep(true);
+}
+
+TEST_P(KillAtEveryCall, AnErrorAtAnyCallFailsAndLeavesEverythingOrSucceeds) {
+    Sweep(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, KillAtEveryCall,
+    ::testing::Values(CrashCase{"DeleteOne", "delete 7", true},
+                      CrashCase{"DeleteOneWithoutABackup", "delete 40", false},
+                      CrashCase{"DeleteAll", "deleteall", true},
+                      CrashCase{"SortByName", "sort 1", true},
+                      CrashCase{"Restore", "restore", true},
+                      CrashCase{"RestoreWhereNamesCannotBeSwapped", "restore", true, true,
+                                "renameat2"},
+                      CrashCase{"ImportAppend", "import append rows.csv", true},
+                      CrashCase{"ImportReplace", "import replace rows.csv", true},
+                      CrashCase{"ImportUpdate", "import update rows.csv", true},
+                      CrashCase{"ImportIntoANewName", "import append rows.csv", true, false},
+                      CrashCase{"ExportToAFile", "export OUT.csv", true, true, "", "OUT.csv"}),
+    ByCaseName());
 
 }  // namespace
 }  // namespace tally::test

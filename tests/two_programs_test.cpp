@@ -237,8 +237,8 @@ TEST(TwoCollections, DeletesInOneDirectoryAtOnceNeverMeet) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"C", "C.BAK", "C.LCK", "D", "D.BAK", "D.LCK",
-                                               "tally24.cfg"}));
+    // Each lock file goes with the program that held it.
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "C.BAK", "D", "D.BAK", "tally24.cfg"}));
 }
 
 }  // namespace

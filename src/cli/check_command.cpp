@@ -9,6 +9,7 @@
 #include "machine/numbers_and_text.h"
 #include "machine/printer.h"
 #include "storage/collection_reader.h"
+#include "storage/leftover_files.h"
 
 namespace tally {
 
@@ -84,6 +85,14 @@ int RunCheck(const std::string& collection, std::ostream& out) {
             << reader.count() << (reader.partialBytes() == 1 ? " is" : " are")
             << " a partial record\n";
         ++findings;
+    }
+    const Leftovers left = FindLeftovers(collection);
+    for (const auto* names : {&left.newVersions, &left.pendingBackups}) {
+        for (const std::string& name : *names) {
+            out << name << ": left by a save that never ended; the next Tallybook to open "
+                << collection << " for writing tidies it\n";
+            ++findings;
+        }
     }
     out << reader.count() << (reader.count() == 1 ? " record" : " records") << ", total price "
         << Trim(TotalText(total)) << '\n';

@@ -200,8 +200,9 @@ std::string TopLevelUsage() {
            "\n"
            "Files beside a collection NAME: NAME.BAK, the version before the last delete, sort,\n"
            "import or restore; NAME.LCK, the lock that keeps it to one Tallybook at a time;\n"
-           "NAME.PID.TMP, a new version while it is written. The manual page (man tallybook)\n"
-           "tells the keys and the rest.\n";
+           "NAME.PID.TMP and NAME.PID.BAK.TMP while a new version is written (check reports\n"
+           "those a killed program left; the next open for writing tidies them). The manual\n"
+           "page (man tallybook) tells the keys and the rest.\n";
 }
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

@@ -13,14 +13,16 @@
 #include <streambuf>
 
 #include "cli/exchange_values.h"
+#include "machine/visible_text.h"
 
 namespace tally {
 
 void ImportProblems::Add(std::int64_t line, std::string_view field, std::string_view what) {
     ++count_;
     if (shown_.size() < limit_) {
-        shown_.push_back(fileName_ + ":" + std::to_string(line) + ": " + std::string(field) + ": " +
-                         std::string(what));
+        // The input's own bytes are quoted in `what`: none of them may reach the terminal raw.
+        shown_.push_back(VisibleText(fileName_ + ":" + std::to_string(line) + ": " +
+                                     std::string(field) + ": " + std::string(what)));
     }
 }
 
@@ -28,7 +30,8 @@ void ImportProblems::Report(std::ostream& err) const {
     for (const std::string& line : shown_) err << line << '\n';
     if (count_ > static_cast<std::int64_t>(shown_.size())) {
         const std::int64_t more = count_ - static_cast<std::int64_t>(shown_.size());
-        err << fileName_ << ": " << more << (more == 1 ? " more problem\n" : " more problems\n");
+        err << VisibleText(fileName_) << ": " << more
+            << (more == 1 ? " more problem\n" : " more problems\n");
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "cli/exchange_writer.h"
 #include "cli/html_page.h"
 #include "cli/progress_line.h"
+#include "cli/replacing_output.h"
 #include "cli/whole_collection.h"
 #include "machine/files.h"
 #include "storage/collection_reader.h"
@@ -59,18 +59,10 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
         err << "tallybook export: " << options.output << " is the collection itself\n";
         return 1;
     }
-    std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        err << "tallybook export: " << FileErrorMessage(errno, options.output) << '\n';
-        return 1;
-    }
-    WriteAll(options, file, err);
-    file.close();
-    if (!file) {
-        err << "tallybook export: " << FileErrorMessage(errno ? errno : EIO, options.output)
-            << '\n';
-        return 1;
-    }
+    // Written beside the output and put in its place whole, as a collection is.
+    ReplacingOutput file(options.output);
+    WriteAll(options, file.stream(), err);
+    file.Commit();
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli/exchange_reader.h"
@@ -16,6 +17,7 @@
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "storage/collection_lock.h"
+#include "storage/collection_shape.h"
 #include "storage/replace_collection.h"
 
 namespace tally {
@@ -24,6 +26,13 @@ namespace {
 
 // Thrown from inside the replace to leave the collection as it was.
 struct ImportRefused {};
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 [[noreturn]] void FailOn(const std::string& name) {
     throw ServiceError(FileErrorMessage(errno, name));
@@ -94,17 +103,19 @@ class Appender {
     std::vector<std::uint8_t> buffer_;
 };
 
-// Copies the whole records of the collection into the new file; the count copied.
-std::int64_t CopyRecords(const std::string& collection, int fd) {
-    const int in = ::open(collection.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) FailOn(collection);
+// What the collection held before: its whole records, copied into the new file, and the bytes
+// of a partial record after them, which go after the new records so that nothing is dropped.
+struct Existing {
+    std::int64_t count = 0;
+    std::vector<std::uint8_t> partial;
+};
+
+Existing CopyRecords(int in, const std::string& collection, int fd) {
+    Existing existing;
     struct stat info {};
-    if (::fstat(in, &info) != 0) {
-        ::close(in);
-        FailOn(collection);
-    }
-    const std::int64_t count = info.st_size / kRecordLength;
-    const off_t total = static_cast<off_t>(count) * kRecordLength;
+    if (::fstat(in, &info) != 0) FailOn(collection);
+    existing.count = info.st_size / kRecordLength;
+    const off_t total = static_cast<off_t>(existing.count) * kRecordLength;
     off_t done = 0;
     // In the kernel where it can (no copy through this process, a clone where the file system
     // shares blocks), else through a buffer.
@@ -120,34 +131,43 @@ std::int64_t CopyRecords(const std::string& collection, int fd) {
         break;
     }
     std::vector<std::uint8_t> block(1024 * kRecordLength);
+    const auto readAt = [&](std::uint8_t* into, std::size_t want, off_t at) {
+        for (;;) {
+            const ssize_t n = ::pread(in, into, want, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw ServiceError(FileErrorMessage(n == 0 ? EIO : errno, collection));
+            return static_cast<std::size_t>(n);
+        }
+    };
     while (done < total) {
         const std::size_t want = static_cast<std::size_t>(
             std::min<off_t>(total - done, static_cast<off_t>(block.size())));
-        const ssize_t n = ::pread(in, block.data(), want, done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n == 0 ? EIO : errno;
-            ::close(in);
-            throw ServiceError(FileErrorMessage(error, collection));
-        }
-        WriteAt(fd, block.data(), static_cast<std::size_t>(n), done, collection);
-        done += n;
+        const std::size_t n = readAt(block.data(), want, done);
+        WriteAt(fd, block.data(), n, done, collection);
+        done += static_cast<off_t>(n);
     }
-    ::close(in);
-    return count;
+    existing.partial.resize(static_cast<std::size_t>(info.st_size - total));
+    for (std::size_t got = 0; got < existing.partial.size();)
+        got += readAt(existing.partial.data() + got, existing.partial.size() - got,
+                      total + static_cast<off_t>(got));
+    return existing;
 }
 
 struct Tally {
+    std::int64_t partialKept = 0;
     std::int64_t replaced = 0;
     std::int64_t added = 0;
     std::int64_t total = 0;
 };
 
-void ImportInto(int fd, const ImportOptions& options, std::istream& in, ExchangeFormat format,
-                ImportProblems& problems, Tally& tally) {
+void ImportInto(int fd, int current, const ImportOptions& options, std::istream& in,
+                ExchangeFormat format, ImportProblems& problems, Tally& tally) {
     const std::string& fileName = options.file;
-    const std::int64_t existing =
-        options.mode == ImportMode::Replace ? 0 : CopyRecords(options.collection, fd);
+    const Existing before = options.mode == ImportMode::Replace || current < 0
+                                ? Existing{}
+                                : CopyRecords(current, options.collection, fd);
+    const std::int64_t existing = before.count;
+    tally.partialKept = static_cast<std::int64_t>(before.partial.size());
     Appender appender(fd, existing, options.collection);
     // Which records an update has given, so that one given twice is refused.
     std::vector<bool> given(options.mode == ImportMode::Update ? static_cast<std::size_t>(existing)
@@ -201,6 +221,8 @@ void ImportInto(int fd, const ImportOptions& options, std::istream& in, Exchange
     if (problems.count() > 0) throw ImportRefused{};
     appender.Flush();
     tally.total = appender.count();
+    WriteAt(fd, before.partial.data(), before.partial.size(),
+            static_cast<off_t>(tally.total) * kRecordLength, options.collection);
 }
 
 }  // namespace
@@ -224,28 +246,29 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
     std::istream& in = options.file == "-" ? std::cin : file;
     ImportProblems problems(fileName);
     Tally tally;
-    bool created = false;
     try {
         const CollectionLock lock = CollectionLock::Acquire(options.collection);
-        // A new collection starts as an empty file, so that the replace has a version to
-        // replace; a refused import removes it again.
-        // (O_EXCL: anything at the name, a link included, is a collection already there.)
-        const int fresh =
-            ::open(options.collection.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fresh >= 0) {
-            ::close(fresh);
-            created = true;
-        } else if (errno != EEXIST) {
-            FailOn(options.collection);
-        }
+        // The version the new one is made from, read under the lock; none for a new collection,
+        // which comes into being whole or not at all.
+        int current = -1;
         try {
-            ReplaceCollection(options.collection, [&](int fd) {
-                ImportInto(fd, options, in, format, problems, tally);
-            });
-        } catch (...) {
-            if (created) ::unlink(options.collection.c_str());
-            throw;
+            current = OpenRegularFile(options.collection, O_RDONLY, 0, options.collection);
+        } catch (const OpenFailed& failed) {
+            if (failed.error != ENOENT) throw;
         }
+        const Descriptor kept{current};
+        if (current >= 0 && !options.force) {
+            if (const std::optional<std::string> why = NotACollection(current)) {
+                err << "tallybook import: " << options.collection
+                    << " does not look like a collection: " << *why
+                    << "; nothing imported. `tallybook check " << options.collection
+                    << "` shows what it holds; --force imports into it all the same\n";
+                return 1;
+            }
+        }
+        ReplaceCollection(options.collection, [&](int fd) {
+            ImportInto(fd, current, options, in, format, problems, tally);
+        });
     } catch (const ImportRefused&) {
         problems.Report(err);
         err << "tallybook import: nothing imported; " << options.collection << " is unchanged\n";
@@ -253,6 +276,10 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
     } catch (const std::exception& error) {
         err << "tallybook import: " << error.what() << '\n';
         return 1;
+    }
+    if (tally.partialKept > 0) {
+        err << options.collection << ": the " << tally.partialKept
+            << " bytes of a partial record are kept after the last record\n";
     }
     err << options.collection << ": " << tally.added << " added, " << tally.replaced
         << " replaced, " << tally.total << (tally.total == 1 ? " record\n" : " records\n");

@@ -17,6 +17,8 @@ struct ImportOptions {
     ImportMode mode = ImportMode::Append;
     // Nothing: from the file's extension, else csv.
     std::optional<ExchangeFormat> format;
+    // Writes into a file that does not look like a collection all the same.
+    bool force = false;
 };
 
 // All or nothing: every value is checked while the new collection is written beside the old

@@ -56,7 +56,7 @@ Subcommand Import() {
     return {
         "import",
         "COLLECTION FILE [--append | --replace | --update] [-f " +
-            ExchangeFormatNames("|", FormatUse::Import) + "]",
+            ExchangeFormatNames("|", FormatUse::Import) + "] [--force]",
         "rows into the collection, all or nothing (default --append)",
         [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<ImportOptions>();
@@ -77,6 +77,8 @@ Subcommand Import() {
                 "number");
             append->excludes(replaceFlag)->excludes(updateFlag);
             replaceFlag->excludes(updateFlag);
+            app.add_flag("--force", options->force,
+                         "Writes into a file that does not look like a collection all the same");
             app.add_option("-f,--format", *format,
                            ExchangeFormatNames(", ", FormatUse::Import) +
                                " (default: from FILE's extension, else csv)")
@@ -149,12 +151,16 @@ Subcommand Print() {
 }
 
 Subcommand Restore() {
-    return {"restore", "COLLECTION", "puts COLLECTION.BAK back; the current version becomes it",
+    return {"restore", "COLLECTION [--force]",
+            "puts COLLECTION.BAK back; the current version becomes it",
             [](CLI::App& app) -> SubcommandRun {
                 auto collection = std::make_shared<std::string>();
+                auto force = std::make_shared<bool>(false);
                 app.add_option("COLLECTION", *collection, "The collection file")->required();
-                return [collection](std::ostream&, std::ostream& err) {
-                    return RunRestore(*collection, err);
+                app.add_flag("--force", *force,
+                             "Restores over a file that does not look like a collection");
+                return [collection, force](std::ostream&, std::ostream& err) {
+                    return RunRestore(*collection, err, *force);
                 };
             }};
 }

@@ -104,17 +104,14 @@ void FileTable::OpenReadOnly(const std::string& name, int fileNo, int recordLeng
 void FileTable::Open(const std::string& name, int fileNo, int recordLength, bool readOnly) {
     if (open_.count(fileNo)) throw ServiceError("File already open: " + name);
     if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
-    int fd = readOnly ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
-                      : ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (readOnly) Fail(errno, name);
-        FailOpen(errno, name);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        Fail(EISDIR, name);
-    }
+    const int fd = [&] {
+        try {
+            return OpenRegularFile(name, readOnly ? O_RDONLY : O_RDWR | O_CREAT, 0666, name);
+        } catch (const OpenFailed& failed) {
+            if (readOnly) Fail(failed.error, name);
+            FailOpen(failed.error, name);
+        }
+    }();
     OpenFile file;
     file.fd = fd;
     file.name = name;
@@ -127,9 +124,40 @@ std::int64_t FileTable::FileLength(int fileNo) {
     OpenFile& file = Get(fileNo);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) Fail(errno, file.name);
+    FollowTheName(file, info);
     CheckWindow(file, info);
     return info.st_size;
 }
+
+// Another program may have put a new file at the name (tar x, an editor's save, a copy by
+// rename): from now on the file at the name is the one read and written, never the one it
+// replaced, whose records written back would undo that change.
+void FileTable::FollowTheName(OpenFile& file, struct stat& info) {
+    struct stat named {};
+    if (::stat(file.name.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
+    if (named.st_dev == info.st_dev && named.st_ino == info.st_ino) return;
+    int fd = -1;
+    try {
+        fd = OpenRegularFile(file.name, file.readOnly ? O_RDONLY : O_RDWR, 0, file.name);
+    } catch (const ServiceError&) {
+        return;  // the file open now stays the one read
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) {
+        ::close(fd);
+        return;
+    }
+    ::close(file.fd);
+    file.fd = fd;
+    file.windowValid = false;
+    info = now;
+}
+
+namespace {
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+}  // namespace
 
 void FileTable::CheckWindow(OpenFile& file, const struct stat& info) {
     if (!file.windowValid) return;
@@ -141,9 +169,12 @@ void FileTable::CheckWindow(OpenFile& file, const struct stat& info) {
         }
         file.stampSize = info.st_size;
         file.stampTime = info.st_mtim;
+        file.stampChange = info.st_ctim;
         file.stampStale = false;
-    } else if (info.st_size != file.stampSize || info.st_mtim.tv_sec != file.stampTime.tv_sec ||
-               info.st_mtim.tv_nsec != file.stampTime.tv_nsec) {
+    } else if (info.st_size != file.stampSize || !SameTime(info.st_mtim, file.stampTime) ||
+               !SameTime(info.st_ctim, file.stampChange)) {
+        // The change time too: a copy that puts the modification time back (cp -p, rsync -t,
+        // tar x) cannot put it back.
         file.windowValid = false;
     }
 }
@@ -208,6 +239,7 @@ void FileTable::FillWindow(OpenFile& file, off_t start, bool whole) {
     }
     file.stampSize = info.st_size;
     file.stampTime = info.st_mtim;
+    file.stampChange = info.st_ctim;
     file.stampStale = false;
     file.windowValid = true;
 }
@@ -351,6 +383,30 @@ void FileTable::CloseFile(int fileNo) {
 void FileTable::CloseAll() {
     for (auto& [number, file] : open_) ::close(file.fd);
     open_.clear();
+}
+
+int OpenRegularFile(const std::string& name, int flags, mode_t mode, const std::string& shown) {
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) throw OpenFailed(errno, FileErrorMessage(errno, shown));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Fail(error, shown);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw ServiceError(NotRegularMessage(shown));
+    }
+    // Reads and writes of a regular file never wait anyway; the flag is dropped so that nothing
+    // later takes it for a descriptor that may.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string NotRegularMessage(const std::string& shown) {
+    // A directory, a FIFO or a device where a file belongs: the one word for all of them.
+    return FileErrorMessage(EISDIR, shown);
 }
 
 void WriteAll(int fd, const void* bytes, std::size_t size, const std::string& name) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/service_error.h"
+
 namespace tally {
 
 class FileTable {
@@ -71,19 +73,22 @@ class FileTable {
         bool windowValid = false;
         bool windowReachesEnd = false;
         // For a scan, a small file is read whole and kept across scans. Every window is kept
-        // only while the file stays as it was read: its length and modification time, taken when
-        // it was read, are checked whenever the length is asked for (as every operation begins).
+        // only while the file stays as it was read: its length, modification and change times,
+        // taken when it was read, are checked whenever the length is asked for (as every
+        // operation begins), and so is the file the name leads to.
         // After a write of ours, which the window kept up with, the next length taken gives the
         // new stamp.
         bool windowWhole = false;
         bool stampStale = false;
         off_t stampSize = 0;
         struct timespec stampTime {};
+        struct timespec stampChange {};
     };
     void Open(const std::string& name, int fileNo, int recordLength, bool readOnly);
     // Reads the window anew from start, or, for a scan (whole), the whole file when it is small.
     void FillWindow(OpenFile& file, off_t start, bool whole);
     void CheckWindow(OpenFile& file, const struct stat& info);
+    void FollowTheName(OpenFile& file, struct stat& info);
     void ReadThroughWindow(OpenFile& file, off_t offset, std::size_t want, char* bytes);
     void KeepWindowAfterWrite(OpenFile& file, off_t offset, std::size_t want, const char* bytes);
     const OpenFile& Get(int fileNo) const;
@@ -99,5 +104,20 @@ void WriteAll(int fd, const void* bytes, std::size_t size, const std::string& na
 
 // The message for a failed file service: the reason, then the file name.
 std::string FileErrorMessage(int errorNumber, const std::string& name);
+
+// An open(2) that failed, with its error number for a caller that words it otherwise.
+struct OpenFailed : ServiceError {
+    OpenFailed(int errorNumber, const std::string& message)
+        : ServiceError(message), error(errorNumber) {}
+    int error;
+};
+
+// Opens `name` (open(2)'s flags and mode) as a file that must be a regular one: the open never
+// waits (a FIFO or a device put at the name is refused, never waited on), and anything but a
+// regular file is closed again and refused with a ServiceError naming `shown`.
+int OpenRegularFile(const std::string& name, int flags, mode_t mode, const std::string& shown);
+
+// The message for a name that leads to something other than a regular file.
+std::string NotRegularMessage(const std::string& shown);
 
 }  // namespace tally

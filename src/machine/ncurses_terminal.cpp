@@ -68,7 +68,12 @@ void OnContinue(int) {
     gContinued = 1;
 }
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+// Every signal whose default is to end the program without a fault of its own is caught, so
+// that the terminal is put back first: Ctrl-\ (SIGQUIT), the user signals, the timers and the
+// resource limits as well as TERM, HUP and INT.
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL,
+                                   SIGPWR,  SIGWINCH,  SIGTSTP, SIGCONT};
 struct sigaction gPreviousActions[std::size(kHandledSignals)];
 
 void Install(int signal, void (*handler)(int)) {
@@ -268,6 +273,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
                         : signal == SIGCONT ? OnContinue
                                             : OnEndSignal);
     }
+    TakeOverSuspendKey();
 }
 
 NcursesTerminal::~NcursesTerminal() {
@@ -632,7 +638,9 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
         char bytes[4096];
         const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n > 0) {
-            decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+            std::size_t size = static_cast<std::size_t>(n);
+            if (DropSuspendKeys(bytes, size)) gStopRequested = 1;
+            decoder_.Feed(std::string_view(bytes, size));
             lastByte_ = SteadyClock::now();
             shortPauseTold_ = false;
             continue;
@@ -640,6 +648,36 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         TerminalGone();
     }
+}
+
+// Ctrl-Z is taken from the terminal: left to it, the terminal stops the whole job at once, and
+// a shell that started the program (sh -c 'tallybook; ...') stops with it, before the program
+// has put the terminal back. The job control shell then takes the terminal, says "Stopped" and
+// shows its prompt on the program's screen, and the program, leaving that screen a moment
+// later, takes the prompt away with it: the user sees no stop and no prompt. Read as a key
+// instead, Ctrl-Z stops the program only once the terminal is the shell's again.
+void NcursesTerminal::TakeOverSuspendKey() {
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        // Where stopping was turned off before the program, there is nothing to take over.
+        if (kHandledSignals[i] == SIGTSTP && gPreviousActions[i].sa_handler == SIG_IGN) return;
+    }
+    termios modes{};
+    if (::tcgetattr(STDIN_FILENO, &modes) != 0 || modes.c_cc[VSUSP] == _POSIX_VDISABLE) return;
+    const int key = modes.c_cc[VSUSP];
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0) return;
+    suspendByte_ = key;
+    def_prog_mode();  // the program's modes, put back by every Resume; endwin restores the key
+}
+
+// Takes the suspend characters out of what was read; whether there was one.
+bool NcursesTerminal::DropSuspendKeys(char* bytes, std::size_t& size) const {
+    if (suspendByte_ < 0) return false;
+    const char key = static_cast<char>(suspendByte_);
+    char* end = std::remove(bytes, bytes + size, key);
+    const bool found = end != bytes + size;
+    size = static_cast<std::size_t>(end - bytes);
+    return found;
 }
 
 // The whole process group stops, as full-screen programs do it: started from a script

@@ -62,6 +62,8 @@ class NcursesTerminal : public Terminal {
     void ProgramModes(bool on);
     void SendToTerminal(std::string_view bytes);
     void StopForJobControl();
+    void TakeOverSuspendKey();
+    bool DropSuspendKeys(char* bytes, std::size_t& size) const;
     void LendTerminal(bool leavePicture);
     void LeavePicture(const Screen& screen);
     [[noreturn]] void TerminalGone();
@@ -91,6 +93,10 @@ class NcursesTerminal : public Terminal {
     bool programModes_ = false;
     int top_ = 0, left_ = 0;  // where the screen's corner sits in a larger terminal
     bool pictureAtExit_ = false;
+
+    // The terminal's suspend character (Ctrl-Z), read as input rather than turned into SIGTSTP
+    // by the terminal, or -1 where the terminal keeps it.
+    int suspendByte_ = -1;
 
     InputDecoder decoder_;
     std::chrono::milliseconds escapeWait_{};

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
+#include "machine/visible_text.h"
 
 namespace tally {
 
@@ -103,6 +105,8 @@ class CommandSink : public PrinterSink {
         ::signal(SIGPIPE, SIG_IGN);
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) PrinterFault(std::strerror(errno), name_);
+        // The command's error output is kept aside, to be passed on if it fails.
+        errors_ = ::memfd_create("tallybook-printer-errors", MFD_CLOEXEC);
         pid_ = ::fork();
         if (pid_ < 0) {
             ::close(fds[0]);
@@ -115,7 +119,7 @@ class CommandSink : public PrinterSink {
             int quiet = ::open("/dev/null", O_WRONLY);
             if (quiet >= 0) {
                 ::dup2(quiet, 1);
-                ::dup2(quiet, 2);
+                ::dup2(errors_ >= 0 ? errors_ : quiet, 2);
             }
             ::signal(SIGPIPE, SIG_DFL);
             ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
@@ -126,7 +130,10 @@ class CommandSink : public PrinterSink {
         fd_ = fds[1];
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     }
-    ~CommandSink() override { Abandon(); }
+    ~CommandSink() override {
+        Abandon();
+        if (errors_ >= 0) ::close(errors_);
+    }
     std::size_t TryWrite(const char* bytes, std::size_t size) override {
         for (;;) {
             const ssize_t n = ::write(fd_, bytes, size);
@@ -197,8 +204,22 @@ class CommandSink : public PrinterSink {
             PrinterFault("no such printer command (is a print spooler installed?)", name_);
         }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            PrinterFault("the printer command failed", name_);
+            const std::string said = ErrorOutput();
+            PrinterFault(
+                said.empty() ? "the printer command failed" : "the printer command failed: " + said,
+                name_);
         }
+    }
+    // The first line of what the command wrote on its error output, its control codes escaped.
+    std::string ErrorOutput() const {
+        if (errors_ < 0) return "";
+        char text[512];
+        const ssize_t n = ::pread(errors_, text, sizeof text, 0);
+        if (n <= 0) return "";
+        std::string said(text, static_cast<std::size_t>(n));
+        said = said.substr(0, said.find('\n'));
+        while (!said.empty() && (said.back() == '\r' || said.back() == ' ')) said.pop_back();
+        return VisibleText(said);
     }
 
     std::string name_;
@@ -206,6 +227,7 @@ class CommandSink : public PrinterSink {
     pid_t pid_ = -1;
     int fd_ = -1;
     int exitFd_ = -1;
+    int errors_ = -1;
 };
 
 std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& destination) {

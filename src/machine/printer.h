@@ -83,6 +83,10 @@ class Printer {
     int column() const { return column_; }
     // Where the next job goes; empty means PrinterDestination() at the first output.
     void SetDestination(std::string destination) { destination_ = std::move(destination); }
+    // Where the next job will go.
+    std::string Destination() const {
+        return destination_.empty() ? PrinterDestination() : destination_;
+    }
     // The character set of the next job; nothing means DefaultCharset of its destination.
     void SetCharset(std::optional<PrinterCharset> charset) { charset_ = charset; }
 

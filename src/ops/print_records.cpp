@@ -1,5 +1,7 @@
 #include "ops/print_records.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include "kit/console.h"
 #include "kit/progress.h"
 #include "machine/numbers_and_text.h"
+#include "machine/service_error.h"
 #include "ops/collection_prompt.h"
 #include "storage/collection_file.h"
 
@@ -157,6 +160,18 @@ void ShowPrinterFault(Program& p) {
     }
 }
 
+// Whether the printer is set to a file that is the collection itself, which the listing would
+// be appended to as if to a device.
+bool PrinterIsTheCollection(Program& p) {
+    const std::string destination = p.machine.printer.Destination();
+    if (destination.empty() || destination[0] == '|') return false;
+    struct stat printer {
+    }, collection{};
+    return ::stat(destination.c_str(), &printer) == 0 &&
+           ::stat(p.collectionName.c_str(), &collection) == 0 &&
+           printer.st_dev == collection.st_dev && printer.st_ino == collection.st_ino;
+}
+
 }  // namespace
 
 void PrintRecords(Program& p) {
@@ -168,6 +183,10 @@ void PrintRecords(Program& p) {
     HideCursor(p);
     if (RecordCount(p) == 0) {
         ShowNoRecords(p);
+        return;
+    }
+    if (PrinterIsTheCollection(p)) {
+        ShowPrinterFault(p);
         return;
     }
 
@@ -205,6 +224,10 @@ void PrintListing(Program& p) {
     // sheet holds twelve records; after the sixth row the next sheet begins twelve on. A sheet's
     // records are read together, in file order.
     Printer& printer = p.machine.printer;
+    if (PrinterIsTheCollection(p)) {
+        throw ServiceError("Printer fault (" + printer.Destination() +
+                           "): the printer is set to the collection itself; nothing printed");
+    }
     const std::int64_t n = RecordCount(p);
     std::array<RecordBytes, kRecordsPerSheet> sheet;
     const std::uint8_t* left = nullptr;

@@ -1,5 +1,6 @@
 #include "storage/collection_file.h"
 
+#include "storage/collection_lock.h"
 #include "storage/replace_collection.h"
 
 namespace tally {
@@ -32,6 +33,9 @@ void ReopenCollection(Storage& k) {
 void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write) {
     ReplaceCollection(k.collectionName, write);
     ReopenCollection(k);
+    // The lock is always a CollectionLock; the state above only keeps it.
+    if (k.collectionLock)
+        std::static_pointer_cast<CollectionLock>(k.collectionLock)->Follow(k.collectionName);
 }
 
 }  // namespace tally

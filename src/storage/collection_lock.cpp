@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "machine/files.h"
 #include "storage/collection_path.h"
+#include "storage/leftover_files.h"
 
 namespace tally {
 
@@ -50,55 +52,143 @@ void LockOrThrow(int fd, const std::string& path, bool pidKept) {
     throw ServiceError(FileErrorMessage(error, path));
 }
 
+bool SameFile(int fd, const std::string& name) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The collection's own file for its lock, or -1 where there is none yet.
+int OpenCollectionFile(const std::string& target, const std::string& path) {
+    try {
+        return OpenRegularFile(target, O_RDONLY | O_NOFOLLOW, 0, path);
+    } catch (const OpenFailed& failed) {
+        if (failed.error == ENOENT) return -1;
+        throw;
+    }
+}
+
 }  // namespace
 
-// The lock is held on NAME.LCK beside the file the name resolves to, never on the collection's
-// own file: a delete or a sort puts a new file in the collection's place, and a lock on the old
-// file would keep nobody out of the new one. The lock file stays when the lock is let go, so
-// two programs always lock the same file; a file that merely exists blocks nobody.
+// The lock is held on NAME.LCK beside the file the name resolves to: a delete or a sort puts a
+// new file in the collection's place, and a lock on the old file alone would keep nobody out
+// of the new one. The lock file is removed when the lock is let go; a program that opened it
+// just before finds, once it has the lock, that the name leads elsewhere and starts again.
 CollectionLock CollectionLock::Acquire(const std::string& path) {
     const std::string target = ResolvedCollectionPath(path);
     const std::string name = target + ".LCK";
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
+    CollectionLock lock;
+    bool onLockFile = true;
+    for (int attempt = 0; attempt < 20 && lock.fd_ < 0; ++attempt) {
+        int fd = -1;
+        bool mine = true;
+        try {
+            fd = OpenRegularFile(name, O_RDWR | O_CREAT | O_NOFOLLOW, 0644, name);
+        } catch (const OpenFailed& failed) {
+            if (failed.error != EACCES) throw;
+            // Another user's lock file is locked as it is.
+            try {
+                fd = OpenRegularFile(name, O_RDONLY | O_NOFOLLOW, 0, name);
+                mine = false;
+            } catch (const OpenFailed& again) {
+                if (again.error != ENOENT && again.error != EACCES) throw;
+            }
+        }
+        if (fd < 0) {
+            // A directory that takes no new file takes no file in the collection's place either,
+            // so there the collection's own file can carry the lock.
+            fd = OpenRegularFile(target, O_RDONLY | O_NOFOLLOW, 0, path);
+            LockOrThrow(fd, path, false);
+            lock.fd_ = fd;
+            onLockFile = false;
+            break;
+        }
         LockOrThrow(fd, path, true);
+        if (!SameFile(fd, name)) {
+            ::close(fd);  // let go by a holder that removed it after this open
+            continue;
+        }
+        lock.fd_ = fd;
+        if (!mine) break;
+        lock.lockName_ = name;
         const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
         // The pid only makes the message to another program better; the lock holds without it.
         [[maybe_unused]] const bool kept =
             ::ftruncate(fd, 0) == 0 &&
             ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
-        return CollectionLock(fd);
     }
-    if (errno != EACCES) throw ServiceError(FileErrorMessage(errno, name));
-    // Another user's lock file is locked as it is.
-    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        LockOrThrow(fd, path, true);
-        return CollectionLock(fd);
+    if (lock.fd_ < 0) throw ServiceError(FileErrorMessage(EAGAIN, name));
+    // Another name of the same file (a hard link) has a lock file of its own; the file itself
+    // is locked too, so that the two meet.
+    if (onLockFile) {
+        const int file = OpenCollectionFile(target, path);
+        if (file >= 0) {
+            if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+                ::close(file);
+                throw CollectionBusy(BusyReason(-1) + " under another name", path, -1);
+            }
+            lock.files_.push_back(file);
+        }
     }
-    if (errno != ENOENT && errno != EACCES) throw ServiceError(FileErrorMessage(errno, name));
-    // A directory that takes no new file takes no file in the collection's place either, so
-    // there the collection's own file can carry the lock.
-    fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ServiceError(FileErrorMessage(errno, path));
-    LockOrThrow(fd, path, false);
-    return CollectionLock(fd);
+    TidyLeftovers(path);
+    return lock;
+}
+
+void CollectionLock::Follow(const std::string& path) {
+    if (files_.empty()) return;  // the lock is on the collection's own file, or there was none
+    int file = -1;
+    try {
+        file = OpenCollectionFile(ResolvedCollectionPath(path), path);
+    } catch (const std::exception&) {
+        return;  // the lock file still keeps every spelling of the name out
+    }
+    if (file < 0) return;
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        return;
+    }
+    files_.push_back(file);
+    // The one before stays held: it is the backup now, which no other name may change.
+    while (files_.size() > 2) {
+        ::close(files_.front());
+        files_.erase(files_.begin());
+    }
+}
+
+void CollectionLock::Release() {
+    for (int file : files_) ::close(file);
+    files_.clear();
+    if (fd_ < 0) return;
+    // Removed while still held, and only while the name is still this lock's file.
+    if (!lockName_.empty() && SameFile(fd_, lockName_)) ::unlink(lockName_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    lockName_.clear();
 }
 
 CollectionLock::CollectionLock(CollectionLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      lockName_(std::move(other.lockName_)),
+      files_(std::move(other.files_)) {
+    other.lockName_.clear();
+    other.files_.clear();
+}
 
 CollectionLock& CollectionLock::operator=(CollectionLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        Release();
         fd_ = std::exchange(other.fd_, -1);
+        lockName_ = std::move(other.lockName_);
+        files_ = std::move(other.files_);
+        other.lockName_.clear();
+        other.files_.clear();
     }
     return *this;
 }
 
-// Closing the only descriptor of the lock file lets the lock go.
 CollectionLock::~CollectionLock() {
-    if (fd_ >= 0) ::close(fd_);
+    Release();
 }
 
 }  // namespace tally

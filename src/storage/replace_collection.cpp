@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "storage/collection_path.h"
+#include "storage/leftover_files.h"
+#include "storage/record.h"
 
 namespace tally {
 
@@ -21,28 +24,26 @@ namespace {
     throw ServiceError(FileErrorMessage(errorNumber, name));
 }
 
-// A name beside `base` for this program alone: base.PID.TMP, so that two programs replacing two
-// collections of one directory, or one collection each through its own name, never meet in it.
-// A leftover under that name (a killed program whose pid came round again) is never written
-// through: the next name is taken instead.
-std::string TempName(const std::string& base, int attempt) {
-    std::string name = base + "." + std::to_string(static_cast<long>(::getpid()));
-    if (attempt > 0) name += "-" + std::to_string(attempt);
-    return name + ".TMP";
-}
-
-// A new file beside the collection, removed again unless it was put in the collection's place.
+// A new file beside the collection, created with its final mode (so that nobody can open it
+// wider in between) and removed again unless it was put in the collection's place.
 struct TempFile {
     std::string name;
     int fd = -1;
     bool placed = false;
 
-    TempFile(const std::string& base, const std::string& shown) {
+    TempFile(const std::string& target, mode_t mode, const std::string& shown,
+             std::string (*nameOf)(const std::string&, int)) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            name = TempName(base, attempt);
-            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) return;
-            if (errno != EEXIST) Fail(errno, shown);
+            name = nameOf(target, attempt);
+            try {
+                fd = OpenRegularFile(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, shown);
+                return;
+            } catch (const OpenFailed& failed) {
+                if (failed.error != EEXIST) Fail(failed.error, shown);
+            } catch (...) {
+                ::unlink(name.c_str());  // made by this open (O_EXCL), but not usable
+                throw;
+            }
         }
         Fail(EEXIST, name);
     }
@@ -89,41 +90,73 @@ bool LinkRefused(int error) {
            error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Keeps the file at `current` (a regular file, no link) as `backup`, in place of any older
-// backup: a hard link under a name of its own, then one rename over the old backup, so that at
-// every moment there is a whole backup, the old one or the new.
-void KeepBackup(const std::string& current, const struct stat& info, const std::string& backup) {
-    std::string name;
-    bool linked = false;
-    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-        name = TempName(backup, attempt);
-        if (::link(current.c_str(), name.c_str()) == 0) {
-            linked = true;
-        } else if (errno != EEXIST) {
-            if (!LinkRefused(errno)) Fail(errno, backup);
-            break;
-        }
-    }
-    std::unique_ptr<TempFile> copy;
-    if (!linked) {
-        copy = std::make_unique<TempFile>(backup, backup);
-        name = copy->name;
-        const Descriptor in{::open(current.c_str(), O_RDONLY | O_CLOEXEC)};
-        if (in.fd < 0) Fail(errno, current);
-        CopyAll(in.fd, copy->fd, current, backup);
-        if (::fchmod(copy->fd, info.st_mode & 07777) != 0 || ::fsync(copy->fd) != 0)
-            Fail(errno, backup);
-    }
-    if (::rename(name.c_str(), backup.c_str()) != 0) {
-        const int error = errno;
-        if (linked) ::unlink(name.c_str());
-        Fail(error, backup);
-    }
-    if (copy) copy->placed = true;
-    // A rename between two names of one file changes nothing and leaves both.
-    if (linked) ::unlink(name.c_str());
-    if (DirectoryPart(backup) != DirectoryPart(current)) SyncDirectory(backup, backup);
+// A file system that cannot swap two names says so in one of these.
+bool ExchangeRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
+
+// The backup's place must take a regular file of this user's: what stands there now is
+// replaced by one rename, which would fail (or, in a shared directory, be refused) only after
+// the new version stood.
+void CheckBackupPlace(const std::string& backup) {
+    struct stat info {};
+    if (::lstat(backup.c_str(), &info) != 0) return;
+    if (!S_ISREG(info.st_mode)) throw ServiceError(NotRegularMessage(backup));
+    if (info.st_uid != ::geteuid() && DirectoryOf(backup).shared) Fail(EPERM, backup);
+}
+
+// The version at `current` given a second name beside `backup`, to become the backup once the
+// new version stands: a hard link, or where there are none a copy with the same mode. Until
+// then the older backup stays as it is, so a failure on the way leaves it; dropped (the second
+// name removed) unless placed.
+class PendingBackup {
+  public:
+    PendingBackup(const std::string& current, const struct stat& info, const std::string& backup)
+        : backup_(backup) {
+        bool linked = false;
+        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+            name_ = PendingBackupName(current, attempt);
+            if (::link(current.c_str(), name_.c_str()) == 0) {
+                linked = true;
+            } else if (errno != EEXIST) {
+                if (!LinkRefused(errno)) Fail(errno, backup_);
+                break;
+            }
+        }
+        if (!linked) {
+            TempFile copy(current, info.st_mode & 0777, backup_, PendingBackupName);
+            const Descriptor in{OpenRegularFile(current, O_RDONLY | O_NOFOLLOW, 0, current)};
+            CopyAll(in.fd, copy.fd, current, backup_);
+            if (::fchmod(copy.fd, info.st_mode & 07777) != 0 || ::fsync(copy.fd) != 0)
+                Fail(errno, backup_);
+            name_ = copy.name;
+            copy.placed = true;  // kept under its own name until Place
+        }
+        armed_ = true;
+    }
+    PendingBackup(const PendingBackup&) = delete;
+    PendingBackup& operator=(const PendingBackup&) = delete;
+    ~PendingBackup() {
+        if (armed_) ::unlink(name_.c_str());
+    }
+    // Once the new version stands. A failure here leaves the previous version under its second
+    // name, where the next program to take the lock makes it the backup.
+    void Place() {
+        armed_ = false;
+        if (::rename(name_.c_str(), backup_.c_str()) != 0) {
+            const int error = errno;
+            throw ServiceError("The new version is in place, but the previous one is kept as " +
+                               name_ + ", not as the backup: " + FileErrorMessage(error, backup_));
+        }
+        // A rename between two names of one file changes nothing and leaves both.
+        ::unlink(name_.c_str());
+    }
+
+  private:
+    std::string backup_;
+    std::string name_;
+    bool armed_ = false;
+};
 
 // The new file gets the old one's owner where this process may give it, then its mode (a change
 // of owner can clear the set-id bits, which the mode puts back).
@@ -137,48 +170,99 @@ void KeepOwnerAndMode(int fd, const struct stat& old, const std::string& shown) 
     if (::fchmod(fd, old.st_mode & 07777) != 0) Fail(errno, shown);
 }
 
+// Puts a first version at a name where there was none; anything that came to the name in the
+// meantime stays and refuses it.
+void PlaceFirst(const std::string& temp, const std::string& target, const std::string& shown) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (!ExchangeRefused(errno)) Fail(errno, shown);
+    if (::link(temp.c_str(), target.c_str()) != 0) Fail(errno, shown);
+    ::unlink(temp.c_str());
+}
+
+// The current version at `target`, which must be a regular file when there is one.
+std::optional<struct stat> CurrentVersion(const std::string& target, const std::string& shown) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) Fail(errno, shown);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) throw ServiceError(NotRegularMessage(shown));
+    return info;
+}
+
 }  // namespace
+
+std::string BackupPath(const std::string& path) {
+    return ResolvedCollectionPath(path) + ".BAK";
+}
 
 void ReplaceCollection(const std::string& path, const std::function<void(int fd)>& write) {
     // A link at the name stays a link: the file it leads to is the one replaced.
     const std::string target = ResolvedCollectionPath(path);
-    struct stat old {};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
-    if (!hadOld && errno != ENOENT) Fail(errno, path);
-    if (hadOld && !S_ISREG(old.st_mode)) Fail(EISDIR, path);
+    const std::string backup = target + ".BAK";
+    const std::optional<struct stat> old = CurrentVersion(target, path);
 
-    TempFile temp(target, path);
-    if (hadOld) KeepOwnerAndMode(temp.fd, old, path);
+    TempFile temp(target, old ? old->st_mode & 0777 : 0666, path, NewVersionName);
+    if (old) KeepOwnerAndMode(temp.fd, *old, path);
     write(temp.fd);
     if (::fsync(temp.fd) != 0) Fail(errno, path);
-    if (hadOld) KeepBackup(target, old, path + ".BAK");
-    if (::rename(temp.name.c_str(), target.c_str()) != 0) Fail(errno, path);
+    std::optional<PendingBackup> kept;
+    if (old && old->st_size > 0) {
+        CheckBackupPlace(backup);
+        kept.emplace(target, *old, backup);
+    }
+    if (old) {
+        if (::rename(temp.name.c_str(), target.c_str()) != 0) Fail(errno, path);
+    } else {
+        PlaceFirst(temp.name, target, path);
+    }
     temp.placed = true;
+    // Once the new version stands, the previous one must become the backup whatever else fails.
+    if (kept) kept->Place();
     SyncDirectory(target, path);
 }
 
 void RestoreCollection(const std::string& path) {
-    const std::string backup = path + ".BAK";
-    // Where the file system can swap two names in one step, the backup and the current version
-    // trade places, and at no moment is either of them anywhere but under one of the two names.
     const std::string target = ResolvedCollectionPath(path);
-    struct stat current {};
+    const std::string backup = target + ".BAK";
+    // Only a backup this program could have made: a regular file of the user's own (never a
+    // link, which could lead to anyone's file) that holds whole records.
     struct stat kept {};
-    if (::lstat(backup.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
-        ::stat(target.c_str(), &current) == 0 && S_ISREG(current.st_mode) &&
-        ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, backup.c_str(), RENAME_EXCHANGE) == 0) {
-        SyncDirectory(target, path);
-        if (DirectoryPart(backup) != DirectoryPart(target)) SyncDirectory(backup, backup);
+    if (::lstat(backup.c_str(), &kept) != 0) Fail(errno, backup);
+    if (!S_ISREG(kept.st_mode)) throw ServiceError(NotRegularMessage(backup));
+    if (kept.st_uid != ::geteuid())
+        throw ServiceError("Refused: the backup is another user's file: " + backup);
+    if (kept.st_size % kRecordLength != 0) {
+        throw ServiceError("Refused: the backup's " + std::to_string(kept.st_size) +
+                           " bytes are not whole records: " + backup);
+    }
+    const Descriptor in{OpenRegularFile(backup, O_RDONLY | O_NOFOLLOW, 0, backup)};
+    struct stat opened {};
+    if (::fstat(in.fd, &opened) != 0) Fail(errno, backup);
+    if (opened.st_dev != kept.st_dev || opened.st_ino != kept.st_ino) Fail(EAGAIN, backup);
+
+    const std::optional<struct stat> current = CurrentVersion(target, path);
+    if (!current || current->st_size == 0) {
+        // Nothing to keep: the backup is copied into place and stays the backup.
+        ReplaceCollection(path, [&](int fd) { CopyAll(in.fd, fd, backup, path); });
         return;
     }
-    // Elsewhere (another file system, or none that swaps) the backup is copied into a new file
-    // that is put in place as any new version is.
-    const Descriptor in{::open(backup.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) Fail(errno, backup);
-    struct stat info {};
-    if (::fstat(in.fd, &info) != 0) Fail(errno, backup);
-    if (!S_ISREG(info.st_mode)) Fail(EISDIR, backup);
-    ReplaceCollection(path, [&](int fd) { CopyAll(in.fd, fd, backup, path); });
+    // Where the file system can swap two names in one step, the backup and the current version
+    // trade places, and at no moment is either of them anywhere but under one of the two names.
+    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, backup.c_str(), RENAME_EXCHANGE) == 0) {
+        SyncDirectory(target, path);
+        return;
+    }
+    if (!ExchangeRefused(errno)) Fail(errno, path);
+    // Elsewhere the current version first gets a second name, the backup is renamed into
+    // place, and the second name becomes the backup. Interrupted in between, the collection
+    // is the version asked for and the next program to take the lock makes the second name
+    // the backup.
+    PendingBackup previous(target, *current, backup);
+    if (::rename(backup.c_str(), target.c_str()) != 0) Fail(errno, path);
+    previous.Place();
+    SyncDirectory(target, path);
 }
 
 }  // namespace tally

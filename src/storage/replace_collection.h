@@ -5,14 +5,20 @@
 namespace tally {
 
 // Puts a new version of the collection at `path` in place: `write` is given the descriptor of a
-// new file beside the one `path` resolves to (at offset 0) and writes every record into it; the
-// new file is made durable, the previous version is kept as path + ".BAK", and one rename puts
-// the new file in place. The caller holds the collection's lock. An exception from `write` or a
-// failing step leaves the collection exactly as it was (the exception goes on to the caller).
+// new file beside the one `path` resolves to (at offset 0, created with the old version's mode)
+// and writes every record into it; the new file is made durable, the previous version becomes
+// the backup (BackupPath) once the new one stands, and one rename puts the new file in place. A
+// version of nothing (no file, or an empty one) leaves the backup as it was. The caller holds
+// the collection's lock. An exception from `write` or a failing step leaves the collection and
+// its backup exactly as they were (the exception goes on to the caller).
 void ReplaceCollection(const std::string& path, const std::function<void(int fd)>& write);
 
-// Puts path + ".BAK" back the same way; the current version becomes the backup, so a restore
-// can itself be undone. Throws ServiceError when there is no backup.
+// Puts the backup back the same way; the current version becomes the backup, so a restore can
+// itself be undone. Only a regular backup of this user's own that holds whole records is taken:
+// anything else, or none, is a ServiceError with nothing changed.
 void RestoreCollection(const std::string& path);
+
+// Where the backup of the collection at `path` lives: beside the file the name leads to.
+std::string BackupPath(const std::string& path);
 
 }  // namespace tally

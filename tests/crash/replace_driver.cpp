@@ -3,15 +3,23 @@
 // each of the operation's system calls in turn. A getppid() call marks where the operation
 // begins, so that the test can tell its system calls from those of the start.
 //
-//   tallybook_replace_driver delete N | deleteall | sort KEY | restore
+// The command-line operations (import, export) take their own lock, as the command does; "tidy"
+// only takes the lock, as the next program to open the collection does.
+//
+//   tallybook_replace_driver delete N | deleteall | sort KEY | restore | tidy
+//                            | import append|replace|update FILE | export FILE
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "cli/export_command.h"
+#include "cli/import_command.h"
 #include "kit/console.h"
 #include "ops/delete_records.h"
 #include "ops/sort_records.h"
@@ -32,6 +40,28 @@ int main(int argc, char** argv) {
     Machine machine(terminal, clock, mouseDriver);
     Program p(machine);
     try {
+        if (is("import") && argc == 4) {
+            ImportOptions options;
+            options.collection = "C";
+            options.file = argv[3];
+            const std::string mode = argv[2];
+            options.mode = mode == "replace"  ? ImportMode::Replace
+                           : mode == "update" ? ImportMode::Update
+                                              : ImportMode::Append;
+            [[maybe_unused]] const pid_t marker = ::getppid();
+            return RunImport(options, std::cerr);
+        }
+        if (is("export") && argc == 3) {
+            ExportOptions options;
+            options.collection = "C";
+            options.output = argv[2];
+            [[maybe_unused]] const pid_t marker = ::getppid();
+            return RunExport(options, std::cout, std::cerr);
+        }
+        if (is("tidy")) {
+            const CollectionLock lock = CollectionLock::Acquire("C");
+            return 0;
+        }
         const std::string name(1, 'C');
         p.collectionName.swap(*std::make_unique<std::string>(name));
         p.machine.files.OpenRandom(name, kCollectionFile, kRecordLength);

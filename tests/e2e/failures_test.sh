@@ -15,10 +15,11 @@ grep -qF "Path not found: NODIR/GAMES" "$WORK/stderr" || fail "message: $(cat "$
 terminal_restored || fail "terminal not restored after a failing service"
 passed=$((passed + 1))
 
-# SIGTERM and SIGHUP in a menu and in a field; SIGINT (Ctrl-C) in a menu.
+# SIGTERM and SIGHUP in a menu and in a field; SIGINT (Ctrl-C), SIGQUIT (Ctrl-\\) and the
+# other signals that end a program by default in a menu.
 for where in menu field; do
-    for signal in TERM HUP INT; do
-        [ "$where/$signal" = field/INT ] && continue
+    for signal in TERM HUP INT QUIT USR1 USR2 ALRM XCPU; do
+        [ "$where" = field ] && [ "$signal" != TERM ] && [ "$signal" != HUP ] && continue
         start 80 25 TERM=xterm-256color
         past_credits
         if [ "$where" = field ]; then
@@ -29,6 +30,8 @@ for where in menu field; do
         fi
         if [ "$signal" = INT ]; then
             keys C-c
+        elif [ "$signal" = QUIT ]; then
+            keys 'C-\'
         else
             kill -"$signal" "$(program_pid)" || fail "no program to signal"
         fi

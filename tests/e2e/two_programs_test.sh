@@ -94,5 +94,8 @@ names = lambda path: [open(path, "rb").read()[i:i + 20].decode().strip()
                       for i in range(0, len(open(path, "rb").read()), 117)]
 assert names(work + "/C") == ["Doom", "Myst"], names(work + "/C")
 assert names(work + "/C.BAK") == ["Zork", "Doom", "Myst"], names(work + "/C.BAK")
+# The lock file goes with the last holder, though the one before it was killed.
+import os
+assert not os.path.exists(work + "/C.LCK"), "C.LCK left behind"
 PY
 echo "PASS: two programs on one collection"
