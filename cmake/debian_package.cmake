@@ -20,5 +20,6 @@ Tallybook keeps a catalogue of a personal software collection: one file of
 fixed 117-byte records per collection, one record per title. Pop-up menus on
 an 80 x 25 character screen enter, view, change, delete, search, sort, total
 and print the records; a command line exports and imports them as CSV, TSV
-or JSON, finds, checks, prints and restores a collection.")
+or JSON, writes a web page of them, compares a collection with a reference
+list, gives its statistics, finds, checks, prints and restores it.")
 include(CPack)

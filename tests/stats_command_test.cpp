@@ -132,6 +132,18 @@ TEST(StatsFigures, PricesThatAreNotNumbersAreCountedButLeftOutOfTheValue) {
     EXPECT_TRUE(j["median"].is_null());
 }
 
+TEST(StatsCommandLine, LeavesOutAPartialRecordAndSaysSo) {
+    TempDir dir;
+    WriteCollection("GAMES", {Rec("A", "", 2), Rec("B", "", 3)});
+    WriteText("PARTIAL", FileText("GAMES") + std::string(50, 'x'));
+    const CliRun run = RunCli({"stats", "PARTIAL"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 records, value 5, mean 2.5, median 2.5\n");
+    EXPECT_EQ(run.err,
+              "tallybook stats: PARTIAL: the 50 bytes after record 2 are a partial record, left "
+              "out\n");
+}
+
 TEST(StatsCommandLine, RefusesAnUnknownFieldAndAMissingCollection) {
     TempDir dir;
     const CliRun field = RunCli({"stats", "GAMES", "--by", "price"});

@@ -187,14 +187,8 @@ void AppendChart(std::string& out, const char* caption, const CollectionStats& s
         AppendHtmlEscaped(out, g.label);
         out += "</title><text x=\"" + std::to_string(kLabel - 6) + "\" y=\"" + text +
                "\" text-anchor=\"end\">";
-        std::string label = g.label;
-        if (label.size() > 26) {
-            // Cut on a character's first byte.
-            std::size_t cut = 24;
-            while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80) --cut;
-            label = label.substr(0, cut) + "\u2026";
-        }
-        AppendHtmlEscaped(out, label);
+        // A label is a field of at most 20 characters: it fits beside its bar whole.
+        AppendHtmlEscaped(out, g.label);
         out += "</text><rect x=\"" + std::to_string(kLabel) + "\" y=\"" + ys + "\" width=\"" +
                std::to_string(std::max(bar, 1)) + "\" height=\"" + std::to_string(kRow - 4) +
                "\"/><text x=\"" + std::to_string(kLabel + std::max(bar, 1) + 6) + "\" y=\"" + text +

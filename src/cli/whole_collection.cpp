@@ -13,8 +13,9 @@ std::vector<CollectionRecord> ReadWholeCollection(const std::string& path, const
     }
     std::vector<CollectionRecord> records(static_cast<std::size_t>(reader.count()));
     RecordBytes bytes{};
-    for (std::size_t i = 0; i < records.size() && reader.Next(bytes); ++i)
-        DecodeRecord(bytes, records[i]);
+    std::size_t read = 0;
+    while (read < records.size() && reader.Next(bytes)) DecodeRecord(bytes, records[read++]);
+    records.resize(read);
     return records;
 }
 

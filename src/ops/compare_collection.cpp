@@ -104,6 +104,8 @@ Comparison CompareWithList(const std::vector<CollectionRecord>& records, const D
     byTitleAndPublisher.reserve(list.entries.size());
     keys.reserve(list.entries.size());
     result.titles.reserve(list.entries.size());
+    std::size_t last = Comparison::kNoTitle;
+    std::string lastTitle, lastPublisher;
     for (std::size_t e = 0; e < list.entries.size(); ++e) {
         const DatafileEntry& entry = list.entries[e];
         const EntryName fromName = SplitEntryName(entry.name);
@@ -111,25 +113,36 @@ Comparison CompareWithList(const std::vector<CollectionRecord>& records, const D
         const EntryName split = entry.description.empty() || entry.description == entry.name
                                     ? fromName
                                     : SplitEntryName(entry.description);
-        TitleKey key = MakeTitleKey(FromUtf8(split.title));
-        if (key.core.empty()) continue;
         std::string year(Trimmed(entry.year));
         if (year.empty()) year = !split.year.empty() ? split.year : fromName.year;
         std::string publisher(Trimmed(entry.manufacturer));
         if (publisher.empty())
             publisher = !split.publisher.empty() ? split.publisher : fromName.publisher;
 
-        // Disks and versions are one title: the same name by the same publisher.
-        std::string publisherKey = MakeCompanyKey(FromUtf8(publisher));
-        const std::string group = key.core + '\x1f' + publisherKey;
-        auto [at, added] = byTitleAndPublisher.try_emplace(group, result.titles.size());
-        if (added) {
-            result.titles.push_back({split.title, year, publisher, {}, {}});
-            keys.push_back({std::move(key), {}, {}});
-            AddCompanyKeys(publisher, std::move(publisherKey), keys.back().companies);
+        // Disks and versions are one title: the same name by the same publisher. A list keeps
+        // a title's entries together, so the one before is most often the same title.
+        std::size_t t;
+        if (last != Comparison::kNoTitle && split.title == lastTitle &&
+            publisher == lastPublisher) {
+            t = last;
+        } else {
+            TitleKey key = MakeTitleKey(FromUtf8(split.title));
+            if (key.core.empty()) continue;
+            std::string publisherKey = MakeCompanyKey(FromUtf8(publisher));
+            const std::string group = key.core + '\x1f' + publisherKey;
+            auto [at, added] = byTitleAndPublisher.try_emplace(group, result.titles.size());
+            if (added) {
+                result.titles.push_back({split.title, year, publisher, {}, {}});
+                keys.push_back({std::move(key), {}, {}});
+                AddCompanyKeys(publisher, std::move(publisherKey), keys.back().companies);
+            }
+            t = at->second;
+            last = t;
+            lastTitle = split.title;
+            lastPublisher = publisher;
         }
-        ListedTitle& title = result.titles[at->second];
-        TitleKeys& titleKeys = keys[at->second];
+        ListedTitle& title = result.titles[t];
+        TitleKeys& titleKeys = keys[t];
         title.entries.push_back(e);
         if (title.year.empty()) title.year = year;
         if (title.publisher.empty()) title.publisher = publisher;

@@ -21,9 +21,10 @@ bool IsWordChar(char32_t ch) {
     return ch >= 0xC0 && ch < 0x2000 && ch != 0xD7 && ch != 0xF7;
 }
 
-std::u32string Folded(std::u32string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
+// Into a buffer of the thread's own, which keeps its room from one key to the next.
+const std::u32string& Folded(std::u32string_view text) {
+    thread_local std::u32string out;
+    out.clear();
     for (char32_t ch : text) AppendFoldedLetter(out, ch);
     return out;
 }
@@ -69,7 +70,7 @@ std::u32string_view Trimmed(std::u32string_view text) {
 }  // namespace
 
 TitleKey MakeTitleKey(std::u32string_view title, bool cut) {
-    const std::u32string folded = Folded(title);
+    const std::u32string& folded = Folded(title);
     std::u32string_view rest = Trimmed(folded);
     TitleKey key;
     // Moved to the end: "..., The"; cut off there: "..., Th" or "...,".
@@ -100,7 +101,7 @@ TitleKey MakeTitleKey(std::u32string_view title, bool cut) {
 }
 
 std::string MakeCompanyKey(std::u32string_view company) {
-    const std::u32string folded = Folded(company);
+    const std::u32string& folded = Folded(company);
     std::u32string kept;
     int depth = 0;
     for (char32_t ch : folded) {
