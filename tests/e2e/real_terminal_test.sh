@@ -47,9 +47,8 @@ for round in 1 2 3 4 5; do
     keys C-z
     for _ in $(seq 60); do [ "$(state)" = T ] && break; sleep 0.05; done
     [ "$(state)" = T ] || fail "round $round: Ctrl-Z did not stop the program"
-    # The shell's report may land on the program's screen, before the terminal is restored: the
-    # shell stops at once, the program a moment later. The pane off the alternate screen is the
-    # sign that the program has handed the terminal back.
+    # The pane off the alternate screen is the sign that the program has handed the terminal
+    # back to the shell, so that what is typed next reaches the shell.
     for _ in $(seq 200); do [ "$(alternate_on)" = 0 ] && break; sleep 0.05; done
     [ "$(alternate_on)" = 0 ] || fail "round $round: the terminal was not handed back"
     keys "clear; fg" Enter
