@@ -2,6 +2,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
@@ -191,11 +192,13 @@ bool TerminalRepeats() {
     return (EnvironmentHas("XTERM_VERSION") || EnvironmentHas("TMUX")) && !EnvironmentHas("STY");
 }
 
-// newterm, with the terminal's entry less rep where the terminal would not do it.
+// newterm, with the terminal's entry less rep where the terminal would not do it. In a UTF-8
+// locale curses never repeats a character, and the copy (some milliseconds) is left out.
 SCREEN* NewTerm(bool entryRepeats) {
     const char* term = std::getenv("TERM");
+    const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     const std::string directory =
-        entryRepeats && !TerminalRepeats() && term ? WriteEntryWithoutRepeat(term) : "";
+        entryRepeats && !utf8 && !TerminalRepeats() && term ? WriteEntryWithoutRepeat(term) : "";
     if (directory.empty()) return newterm(nullptr, stdout, stdin);
     const char* previous = std::getenv("TERMINFO");
     const std::string before = previous ? previous : "";
