@@ -164,6 +164,11 @@ bool TermStartsWith(const char* prefix) {
     return term != nullptr && std::string_view(term).starts_with(prefix);
 }
 
+bool TermIs(const char* name) {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term) == name;
+}
+
 bool EnvironmentHas(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -507,7 +512,7 @@ void NcursesTerminal::SetUpModes() {
     }
     const bool pasteKnown = TermStartsWith("xterm") || TermStartsWith("rxvt") ||
                             TermStartsWith("screen") || TermStartsWith("tmux") ||
-                            TermStartsWith("st-") || TermStartsWith("st");
+                            TermStartsWith("st-") || TermIs("st");
     if (HasString("BE") && HasString("BD")) {
         modesOn_ += tigetstr("BE");
         modesOff_ += tigetstr("BD");
