@@ -2,6 +2,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
@@ -163,6 +164,11 @@ bool TermStartsWith(const char* prefix) {
     return term != nullptr && std::string_view(term).starts_with(prefix);
 }
 
+bool TermIs(const char* name) {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term) == name;
+}
+
 bool EnvironmentHas(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -191,11 +197,13 @@ bool TerminalRepeats() {
     return (EnvironmentHas("XTERM_VERSION") || EnvironmentHas("TMUX")) && !EnvironmentHas("STY");
 }
 
-// newterm, with the terminal's entry less rep where the terminal would not do it.
+// newterm, with the terminal's entry less rep where the terminal would not do it. In a UTF-8
+// locale curses never repeats a character, and the copy (some milliseconds) is left out.
 SCREEN* NewTerm(bool entryRepeats) {
     const char* term = std::getenv("TERM");
+    const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     const std::string directory =
-        entryRepeats && !TerminalRepeats() && term ? WriteEntryWithoutRepeat(term) : "";
+        entryRepeats && !utf8 && !TerminalRepeats() && term ? WriteEntryWithoutRepeat(term) : "";
     if (directory.empty()) return newterm(nullptr, stdout, stdin);
     const char* previous = std::getenv("TERMINFO");
     const std::string before = previous ? previous : "";
@@ -504,7 +512,7 @@ void NcursesTerminal::SetUpModes() {
     }
     const bool pasteKnown = TermStartsWith("xterm") || TermStartsWith("rxvt") ||
                             TermStartsWith("screen") || TermStartsWith("tmux") ||
-                            TermStartsWith("st-") || TermStartsWith("st");
+                            TermStartsWith("st-") || TermIs("st");
     if (HasString("BE") && HasString("BD")) {
         modesOn_ += tigetstr("BE");
         modesOff_ += tigetstr("BD");

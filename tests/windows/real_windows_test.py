@@ -2,7 +2,7 @@
 """Tallybook in real terminal windows under a private Xvfb: xterm, urxvt and st, and tmux and
 screen inside xterm. Keys are typed by xdotool as a keyboard types them; what the program made
 of them is read back from the collection it wrote, and what it drew from screenshots (by their
-pixels) or from the multiplexer's own screen dump. The screenshots stay in SHOTS.
+pixels) or from the multiplexer's own screen dump. The screenshots stay in SHOTS, as PNG.
 
     real_windows_test.py TALLYBOOK SHOTS
 """
@@ -44,7 +44,8 @@ def need(*tools):
         sys.exit(77)
 
 
-need("Xvfb", "xdotool", "xsel", "import", "convert", "xterm", "urxvt", "st", "tmux", "screen")
+need("Xvfb", "xdotool", "xsel", "import", "xterm", "urxvt", "st", "tmux", "screen")
+REAL_CONVERT = "/usr/bin/convert"
 os.makedirs(SHOTS, exist_ok=True)
 work = tempfile.mkdtemp(prefix="tallybook-windows-")
 
@@ -154,8 +155,14 @@ class Window:
         run("xdotool", "type", "--delay", "30", text)
 
     def shot(self, name):
-        path = os.path.join(SHOTS, name + ".png")
-        run("import", "-window", self.id, path)
+        """A screenshot: its pixels as PPM in the working directory, read by this test, and a
+        PNG of it kept in SHOTS (ImageMagick's own convert, by its full path)."""
+        path = os.path.join(work, name + ".ppm")
+        run("import", "-window", self.id, "-depth", "8", "ppm:" + path)
+        if os.path.exists(REAL_CONVERT):
+            run(REAL_CONVERT, path, os.path.join(SHOTS, name + ".png"))
+        else:
+            shutil.copy(path, SHOTS)
         return path
 
     def status(self, seconds=10):
@@ -172,8 +179,8 @@ class Window:
 
 
 def pixels(path):
-    """The picture as rows of (r, g, b), through ImageMagick's PPM."""
-    data = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True).stdout
+    """The picture of a binary PPM as rows of (r, g, b)."""
+    data = open(path, "rb").read()
     fields, at = [], 0
     while len(fields) < 4:
         while data[at:at + 1].isspace():
@@ -184,6 +191,8 @@ def pixels(path):
         fields.append(data[at:end])
         at = end
     width, height = int(fields[1]), int(fields[2])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise RuntimeError("%s: not an 8-bit binary PPM" % path)
     body = data[at + 1:]
     return [[tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
             for y in range(height)], width, height
@@ -228,14 +237,19 @@ BACKGROUND = [(5, c) for c in range(4, 12)] + [(18, c) for c in range(60, 70)]
 BOX_LINE = [(8, c) for c in range(30, 46)]
 
 
+def shown(path):
+    """Where the PNG of a screenshot is kept."""
+    return os.path.join(SHOTS, os.path.basename(path)[:-len(".ppm")] + ".png")
+
+
 def check_main_menu(label, path):
     cells = Cells(path)
     drawn = [cell for cell in SHADOW if not cells.blank(*cell)]
     if drawn:
         fail("%s: the shadow has glyphs in %d cells, first at row %d column %d (%s)"
-             % (label, len(drawn), drawn[0][0], drawn[0][1], path))
+             % (label, len(drawn), drawn[0][0], drawn[0][1], shown(path)))
     if any(cells.blank(*cell) for cell in BACKGROUND + BOX_LINE):
-        fail("%s: the background or the box is not drawn (%s)" % (label, path))
+        fail("%s: the background or the box is not drawn (%s)" % (label, shown(path)))
     return cells
 
 
@@ -279,7 +293,8 @@ def glyphs_under_lang_c(kind):
         if reference is None:
             reference = cells
         elif cells.region(3, 25) != reference.region(3, 25):
-            fail("%s: the screen differs from the one under TERM=%s (%s)" % (label, native, path))
+            fail("%s: the screen differs from the one under TERM=%s (%s)"
+                 % (label, native, shown(path)))
         quit_program(window, label)
         window.close()
 
