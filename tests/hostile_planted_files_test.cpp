@@ -254,6 +254,23 @@ TEST(Leftovers, AreReportedThenTidiedUnderTheLock) {
     EXPECT_EQ(ReadCollection("C"), std::vector<CollectionRecord>{MakeRecord("Now")});
 }
 
+// An export takes no lock: what a killed export left goes with the next export to that file
+// once its writer is gone, and one of a writer still at work is left to it.
+TEST(Leftovers, AnExportsGoWithTheNextExportOnceTheirWriterIsGone) {
+    TempDir dir;
+    WriteCollection("C", {MakeRecord("Alpha")});
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = "OUT.csv." + std::to_string(gone) + ".TMP";
+    const std::string alive = "OUT.csv." + std::to_string(::getpid()) + ".TMP";
+    WriteText(dead, "half an export");
+    WriteText(alive, "an export under way");
+    ASSERT_EQ(RunCli({"export", "C", "--output", "OUT.csv"}).status, 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"C", "OUT.csv", alive}));
+    EXPECT_THAT(FileText("OUT.csv"), HasSubstr("Alpha"));
+}
+
 // A shared directory (sticky, writable by all, as /tmp) in which a second user, made for the
 // test as a bare uid, plants files for the user who runs the command.
 class SharedDirectory : public ::testing::Test {

@@ -65,8 +65,8 @@ std::vector<std::pair<std::string, int>> CallsOfTheOperation(const std::string& 
     return calls;
 }
 
-// NAME.PID.TMP: a new version an export never put in place (an export takes no lock, so nothing
-// tidies after it).
+// NAME.PID.TMP: a new version an export never put in place (an export takes no lock; the next
+// export to that file removes it, not the next lock of the collection).
 bool IsTempOf(const std::string& lead, const std::string& name) {
     if (name.size() <= lead.size() + 5 || name.rfind(lead + ".", 0) != 0 ||
         name.substr(name.size() - 4) != ".TMP")

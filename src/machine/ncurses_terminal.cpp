@@ -85,6 +85,28 @@ void Install(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
+// A fault (SIGSEGV and its kind) cannot wait for a note to be read: its handler puts the
+// terminal back itself, with only a write and a tcsetattr prepared at the start, then lets the
+// signal go on to what handled it before (the default, or a sanitizer's report).
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction gPreviousFaultActions[std::size(kFaultSignals)];
+termios gShellModes{};
+volatile std::sig_atomic_t gTerminalHeld = 0;  // the program's modes and screen are on it
+char gFaultReset[512];
+std::size_t gFaultResetLength = 0;
+
+void OnFault(int signal) {
+    if (gTerminalHeld != 0) {
+        gTerminalHeld = 0;
+        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, gFaultReset, gFaultResetLength);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &gShellModes);
+    }
+    for (std::size_t i = 0; i < std::size(kFaultSignals); ++i) {
+        if (kFaultSignals[i] == signal) sigaction(signal, &gPreviousFaultActions[i], nullptr);
+    }
+    ::raise(signal);  // delivered once this handler returns; a fault comes again by itself
+}
+
 sigset_t HandledSignalSet() {
     sigset_t set;
     sigemptyset(&set);
@@ -231,6 +253,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
         sigaction(kHandledSignals[i], nullptr, &gPreviousActions[i]);
     }
+    const bool shellModesKept = ::tcgetattr(STDIN_FILENO, &gShellModes) == 0;
     screen_ = NewTerm(RequireCursorAddressing());
     if (screen_ == nullptr) {
         const char* term = std::getenv("TERM");
@@ -282,12 +305,37 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
                                             : OnEndSignal);
     }
     TakeOverSuspendKey();
+    if (shellModesKept) ArmFaultRestore();
+}
+
+// What OnFault writes: the terminal's own modes off, the normal screen and cursor back.
+void NcursesTerminal::ArmFaultRestore() {
+    std::string reset = std::string(kMouseOff) + modesOff_;
+    for (const char* capability : {"sgr0", "cnorm", "rmcup"})
+        if (HasString(capability)) reset += tigetstr(capability);
+    if (reset.size() > sizeof gFaultReset) return;
+    std::memcpy(gFaultReset, reset.data(), reset.size());
+    gFaultResetLength = reset.size();
+    for (std::size_t i = 0; i < std::size(kFaultSignals); ++i) {
+        sigaction(kFaultSignals[i], nullptr, &gPreviousFaultActions[i]);
+        if (gPreviousFaultActions[i].sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnFault;
+        sigemptyset(&action.sa_mask);
+        sigaction(kFaultSignals[i], &action, nullptr);
+    }
+    faultRestoreArmed_ = true;
+    gTerminalHeld = 1;
 }
 
 NcursesTerminal::~NcursesTerminal() {
     Restore();
     for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
         sigaction(kHandledSignals[i], &gPreviousActions[i], nullptr);
+    }
+    if (faultRestoreArmed_) {
+        for (std::size_t i = 0; i < std::size(kFaultSignals); ++i)
+            sigaction(kFaultSignals[i], &gPreviousFaultActions[i], nullptr);
     }
     if (screen_) delscreen(screen_);
 }
@@ -725,6 +773,7 @@ void NcursesTerminal::LendTerminal(bool leavePicture) {
     // Ctrl-Z from a script the shell may already have put its own modes back on the terminal,
     // which would then be taken for the program's when it is continued.
     endwin();
+    gTerminalHeld = 0;
     suspended_ = true;
     if (leavePicture && shown_) LeavePicture(*shown_);
 }
@@ -778,6 +827,7 @@ void NcursesTerminal::LeavePicture(const Screen& screen) {
 void NcursesTerminal::Resume() {
     if (!active_ || !suspended_) return;
     reset_prog_mode();
+    gTerminalHeld = faultRestoreArmed_ ? 1 : 0;
     suspended_ = false;
     // Whatever was typed for the child, or is left over from it, is not for the program.
     ::tcflush(STDIN_FILENO, TCIFLUSH);
@@ -798,6 +848,7 @@ void NcursesTerminal::Restore() {
         ProgramModes(false);
         TerminalCursorStyle();
         endwin();
+        gTerminalHeld = 0;
         // A normal end leaves its farewell on the normal screen, above the shell's prompt.
         if (pictureAtExit_ && shown_) LeavePicture(*shown_);
     }

@@ -63,6 +63,7 @@ class NcursesTerminal : public Terminal {
     void SendToTerminal(std::string_view bytes);
     void StopForJobControl();
     void TakeOverSuspendKey();
+    void ArmFaultRestore();
     bool DropSuspendKeys(char* bytes, std::size_t& size) const;
     void LendTerminal(bool leavePicture);
     void LeavePicture(const Screen& screen);
@@ -97,6 +98,7 @@ class NcursesTerminal : public Terminal {
     // The terminal's suspend character (Ctrl-Z), read as input rather than turned into SIGTSTP
     // by the terminal, or -1 where the terminal keeps it.
     int suspendByte_ = -1;
+    bool faultRestoreArmed_ = false;  // a fault puts the terminal back (ArmFaultRestore)
 
     InputDecoder decoder_;
     std::chrono::milliseconds escapeWait_{};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "storage/collection_path.h"
@@ -74,7 +75,12 @@ std::string PendingBackupName(const std::string& target, int attempt) {
 
 Leftovers FindLeftovers(const std::string& path) {
     Leftovers found;
-    const std::string target = ResolvedCollectionPath(path);
+    std::string target;
+    try {
+        target = ResolvedCollectionPath(path);
+    } catch (const std::exception&) {
+        return found;  // a name no save would follow has no leftovers of its own
+    }
     const std::string directory = DirectoryPart(target);
     const std::string base = target.substr(directory.size()) + ".";
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());

@@ -13,7 +13,8 @@ std::string NewVersionName(const std::string& target, int attempt);
 // The previous version while it waits to become the backup: TARGET.PID.BAK.TMP.
 std::string PendingBackupName(const std::string& target, int attempt);
 
-// What lies beside the collection at `path` from a save that never ended, by name.
+// What lies beside the collection at `path` from a save that never ended, by name (nothing for a
+// name that no save would follow).
 struct Leftovers {
     std::vector<std::string> newVersions;
     std::vector<std::string> pendingBackups;

@@ -15,10 +15,10 @@ grep -qF "Path not found: NODIR/GAMES" "$WORK/stderr" || fail "message: $(cat "$
 terminal_restored || fail "terminal not restored after a failing service"
 passed=$((passed + 1))
 
-# SIGTERM and SIGHUP in a menu and in a field; SIGINT (Ctrl-C), SIGQUIT (Ctrl-\\) and the
-# other signals that end a program by default in a menu.
+# SIGTERM and SIGHUP in a menu and in a field; SIGINT (Ctrl-C), SIGQUIT (Ctrl-\\), the other
+# signals that end a program by default, and those of a fault (SEGV, ABRT) in a menu.
 for where in menu field; do
-    for signal in TERM HUP INT QUIT USR1 USR2 ALRM XCPU; do
+    for signal in TERM HUP INT QUIT USR1 USR2 ALRM XCPU SEGV ABRT; do
         [ "$where" = field ] && [ "$signal" != TERM ] && [ "$signal" != HUP ] && continue
         start 80 25 TERM=xterm-256color
         past_credits
