@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The listing through a real CUPS queue (cups-pdf) with the default printer command: one sheet
 # of the listing is one page, on an A4 queue (Print Records in the full-screen program) and on a
-# Letter queue (tallybook print), every block of 14 lines whole on its page.
+# Letter queue (tallybook print), every block of 14 lines whole on its page; and the same with
+# the manual's command for Letter paper.
 # Needs root (cups-pdf's backend runs as root); exits 77, skipped, where it cannot run.
 here=$(dirname "$0")
 if [ "$(id -u)" != 0 ] || ! command -v cupsd >/dev/null || ! command -v pdftotext >/dev/null ||
@@ -59,4 +60,15 @@ cups_start Letter || fail "no private cupsd: $(cat "$CUPS_DIR/log/error_log")"
 (cd "$WORK" && env -u TALLYBOOK_PRINTER "$BIN" print C15) || fail "tallybook print failed"
 cups_wait_done || fail "the Letter queue did not finish"
 expect_pages "page 1: $sheet" "page 2: 1/13 1/13 1/13"
-echo "2 passed, 0 failed"
+cups_stop
+
+# The manual's command for Letter itself, on the Letter queue: Letter pages, one a sheet.
+letter=$(sed -n "s/^TALLYBOOK_PRINTER='\(.*media=Letter.*\)'$/\1/p" "$here/../../doc/tallybook.1" |
+    sed 's/\\-/-/g')
+[[ "$letter" == "|lp "* ]] || fail "no Letter command in the manual page"
+cups_start Letter || fail "no private cupsd: $(cat "$CUPS_DIR/log/error_log")"
+(cd "$WORK" && TALLYBOOK_PRINTER="$letter" "$BIN" print C24) || fail "$letter failed"
+cups_wait_done || fail "the Letter queue did not finish"
+expect_pages "page 1: $sheet" "page 2: $sheet"
+pdfinfo "$(cups_pdf)" | grep -q '(letter)' || fail "not Letter: $(pdfinfo "$(cups_pdf)")"
+echo "3 passed, 0 failed"
