@@ -1,5 +1,6 @@
 #include "cli/whole_collection.h"
 
+#include "cli/progress_line.h"
 #include "storage/collection_reader.h"
 
 namespace tally {
@@ -12,9 +13,13 @@ std::vector<CollectionRecord> ReadWholeCollection(const std::string& path, const
             << " bytes after record " << reader.count() << " are a partial record, left out\n";
     }
     std::vector<CollectionRecord> records(static_cast<std::size_t>(reader.count()));
+    ProgressLine progress(std::string("tallybook ") + command, records.size(), "records read");
     RecordBytes bytes{};
     std::size_t read = 0;
-    while (read < records.size() && reader.Next(bytes)) DecodeRecord(bytes, records[read++]);
+    while (read < records.size() && reader.Next(bytes)) {
+        DecodeRecord(bytes, records[read++]);
+        if (read % 4096 == 0) progress.Update(read);
+    }
     records.resize(read);
     return records;
 }
