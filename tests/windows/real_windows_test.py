@@ -56,7 +56,10 @@ def start_display():
         number = random.randrange(200, 30000)
         read_end, write_end = os.pipe()
         server = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write_end),
-                                   "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                   "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                   # Without it the server starts again each time its last
+                                   # client leaves, and turns new windows away meanwhile.
+                                   "-noreset"],
                                   pass_fds=[write_end], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         os.close(write_end)
