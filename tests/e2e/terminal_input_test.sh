@@ -29,9 +29,9 @@ passed=$((passed + 1))
 # Alt-x as urxvt and st send it (ESC x) neither cancels the field nor types.
 hex 1b 78
 keys a
-sleep 0.4
+wait_for "║a      "  # the a after it is read, so Alt-x has been
 screen | grep -qF "Collection Name:" || fail "Alt-x cancelled the name prompt"
-screen | grep -q "║a  *║" || fail "Alt-x typed, or a was not"
+screen | grep -q "║a  *║" || fail "Alt-x typed"
 keys BSpace Escape
 wait_for "Main Menu"
 keys Escape

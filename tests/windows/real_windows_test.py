@@ -245,13 +245,17 @@ def shown(path):
     return os.path.join(SHOTS, os.path.basename(path)[:-len(".ppm")] + ".png")
 
 
+def drawn(cells):
+    return not any(cells.blank(*cell) for cell in BACKGROUND + BOX_LINE)
+
+
 def check_main_menu(label, path):
     cells = Cells(path)
-    drawn = [cell for cell in SHADOW if not cells.blank(*cell)]
-    if drawn:
+    marked = [cell for cell in SHADOW if not cells.blank(*cell)]
+    if marked:
         fail("%s: the shadow has glyphs in %d cells, first at row %d column %d (%s)"
-             % (label, len(drawn), drawn[0][0], drawn[0][1], shown(path)))
-    if any(cells.blank(*cell) for cell in BACKGROUND + BOX_LINE):
+             % (label, len(marked), marked[0][0], marked[0][1], shown(path)))
+    if not drawn(cells):
         fail("%s: the background or the box is not drawn (%s)" % (label, shown(path)))
     return cells
 
@@ -262,11 +266,13 @@ def main_menu_shot(window, label):
     time.sleep(0.3)
     window.keys("x")
     last = None
-    for attempt in range(40):
+    deadline = time.time() + 15
+    while time.time() < deadline:
         time.sleep(0.15)
         path = window.shot(label)
         now = open(path, "rb").read()
-        if now == last:
+        # Drawn (a busy machine may take its time) and no longer changing.
+        if now == last and drawn(Cells(path)):
             break
         last = now
     return path
@@ -412,8 +418,12 @@ def multiplexer(name):
         return
     send(b"x")
     wait_until(lambda: "Main Menu" in screen_text(), 10, label + ": no main menu")
-    time.sleep(0.3)
-    path = window.shot(label)
+    deadline = time.time() + 10
+    while True:  # xterm draws what the multiplexer sends a moment later
+        time.sleep(0.15)
+        path = window.shot(label)
+        if drawn(Cells(path)) or time.time() > deadline:
+            break
     check_main_menu(label, path)
     lines = screen_text().splitlines()
     shadow = lines[16][29:51] if len(lines) > 16 else ""
