@@ -2,7 +2,9 @@
 // and the one pass that finds the matches.
 #include "ops/view_records.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -45,6 +47,21 @@ TEST_F(ViewRecordsTest, EmptyCollectionSaysNoRecordsForOneKey) {
     EXPECT_EQ(h.Cells(11, 25, 55), "║  Press any key to continue  ║");
     EXPECT_EQ(h.Cells(6, 60, 74), Times(15, "▒"));  // no total box
     EXPECT_EQ(h.Cells(23, 3, 18), "<Enter=Continue>");
+}
+
+// Another program rewrote the collection between two views and put its time back (cp -p,
+// tar x): the second view shows what the file holds now.
+TEST_F(ViewRecordsTest, AnOutsideChangeWithItsTimePutBackIsShown) {
+    Open({MakeRecord("Doom", 1, 10), MakeRecord("Quake", 2, 5.5f)});
+    EXPECT_TRUE(View(0, ""));
+    EXPECT_EQ(h.Cells(8, 19, 22), "Doom");
+    struct stat before {};
+    ASSERT_EQ(::stat(h.p.collectionName.c_str(), &before), 0);
+    WriteCollection(h.p.collectionName, {MakeRecord("Myst", 1, 10), MakeRecord("Quake", 2, 5.5f)});
+    const struct timespec back[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, h.p.collectionName.c_str(), back, 0), 0);
+    EXPECT_TRUE(View(0, ""));
+    EXPECT_EQ(h.Cells(8, 19, 22), "Myst");
 }
 
 TEST_F(ViewRecordsTest, EveryRecordScreen) {
