@@ -614,6 +614,7 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
                       std::chrono::duration_cast<SteadyClock::duration>(
                           std::chrono::duration<double>(std::min(timeoutSeconds, 1e7)));
     const sigset_t handled = HandledSignalSet();
+    bool lookedAtInput = false;
     for (;;) {
         // The signals stay blocked from the look at their flags until ppoll waits, so that
         // none can slip in between and leave the wait asleep.
@@ -671,9 +672,15 @@ std::optional<InputEvent> NcursesTerminal::ReadEvent(double timeoutSeconds, bool
                 }
             }
         } else if (!forever && now >= deadline) {
-            unblock();
-            return std::nullopt;
+            // Past the deadline (at once, for a timeout of 0) the terminal is still looked at
+            // once, so that a caller asking what has been typed meanwhile gets it.
+            if (lookedAtInput) {
+                unblock();
+                return std::nullopt;
+            }
+            until = now;
         }
+        lookedAtInput = true;
         timespec wait{};
         timespec* waitFor = nullptr;
         if (until != SteadyClock::time_point::max()) {

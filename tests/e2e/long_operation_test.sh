@@ -1,8 +1,48 @@
 #!/usr/bin/env bash
-# A listing that lasts, in a real terminal: a printer command that takes the listing slowly. Once
-# it has lasted, the box shows how far it has got; keys typed meanwhile do not act afterwards,
-# Esc stops it, and the collection is as it was.
+# Operations that last, in a real terminal: a sort of two million records, and a listing to a
+# printer command that takes it slowly. Once they have lasted, the box shows how far they have
+# got; keys typed meanwhile do not act afterwards; Esc stops them, and the collection is as it
+# was.
 source "$(dirname "$0")/lib.sh"
+
+# Two million records (234 MB), a block of 10,000 names out of order repeated.
+python3 - "$WORK/HUGE" <<'PY'
+import struct, sys
+block = b"".join(
+    b"".join(t.encode().ljust(w, b" ") for t, w in
+             zip([f"Title {(i * 7919) % 10000:05d}", "Acornsoft", "Space", "1984", "1", "5.25",
+                  "CGA", "Beeper"], [20, 20, 20, 4, 3, 4, 20, 20])) + struct.pack("<hf", i, 9.5)
+    for i in range(10000))
+with open(sys.argv[1], "wb") as f:
+    for _ in range(200):
+        f.write(block)
+PY
+huge=$(md5sum < "$WORK/HUGE")
+start 80 25 TERM=xterm-256color
+past_credits
+keys Down Enter
+wait_for "Collection Name:"
+keys "huge" Enter
+wait_for "Sort Records by"
+keys Enter
+wait_for "Sorting Records" 60
+wait_for "Press ESC to stop"
+# Typed while it works: x would close the message, Escape the Sort menu after it.
+keys x x
+keys Escape
+wait_for "Sort Cancelled" 60
+screen | grep -qF "Nothing was changed." || fail "no word that nothing changed"
+[ "$(md5sum < "$WORK/HUGE")" = "$huge" ] || fail "the sort changed the collection"
+[ ! -e "$WORK/HUGE.BAK" ] || fail "a cancelled sort left a backup"
+ls "$WORK" | grep -q "TMP" && fail "a cancelled sort left its new file"
+wait_idle || fail "the program ended"
+screen | grep -qF "Sort Cancelled" || fail "a key typed during the sort closed the message"
+keys x
+wait_for "Sort Records by"
+keys Escape
+wait_for "Main Menu"
+quit_from_main_menu
+rm -f "$WORK/HUGE"
 
 python3 - "$WORK/BIG" <<'PY'
 import struct, sys
@@ -47,4 +87,4 @@ keys Escape
 wait_for "Main Menu"
 quit_from_main_menu
 [ "$(md5sum < "$WORK/BIG")" = "$before" ] || fail "the collection changed"
-echo "1 passed, 0 failed"
+echo "2 passed, 0 failed"
