@@ -131,6 +131,10 @@ TEST_F(CompareCommand, JsonHasTheSummaryAndEveryPart) {
     EXPECT_EQ(tsv.out,
               "status\trecord\tname\tcompany\tyear\ttitle\tlist_year\tpublisher\tentries\n"
               "extra\t3\tZork\tInfocom\t1980\t\t\t\t\n");
+    // A quote in a field is quoted, as import and the csv modules read TSV back.
+    const CliRun quoted =
+        RunCli({"compare", "GAMES", "list.dat", "-f", "tsv", "--only", "missing"});
+    EXPECT_THAT(quoted.out, HasSubstr("missing\t\t\t\t\t\"Tetris, \"\"Classic\"\"\"\t1988\t"));
 }
 
 TEST_F(CompareCommand, AnEmptyCollectionMissesEverything) {

@@ -10,11 +10,15 @@ void AppendDelimitedRow(std::string& out, Delimited format,
     for (std::string_view field : fields) {
         if (!first) out += format == Delimited::Csv ? ',' : '\t';
         first = false;
-        if (format == Delimited::Tsv) {
-            for (char c : field) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
-            continue;
+        // TSV quotes a field with a quote in it, as the csv modules and csvkit write and read it
+        // (and as import reads it back); a tab or a line break in it becomes a space.
+        std::string spaced;
+        if (format == Delimited::Tsv && field.find_first_of("\t\r\n") != std::string_view::npos) {
+            for (char c : field) spaced += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+            field = spaced;
         }
-        if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        const char* special = format == Delimited::Tsv ? "\"" : ",\"\r\n";
+        if (field.find_first_of(special) == std::string_view::npos) {
             out += field;
             continue;
         }

@@ -1,7 +1,10 @@
 #include "cli/exchange_writer.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "cli/delimited_text.h"
 #include "cli/exchange_rows.h"
 #include "cli/exchange_values.h"
 
@@ -11,28 +14,7 @@ namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-const char* LineEnd(ExchangeFormat format) {
-    return format == ExchangeFormat::Csv ? "\r\n" : "\n";
-}
-
 }  // namespace
-
-void ExchangeWriter::Field(const std::string& text, bool first) {
-    if (!first) buffer_ += format_ == ExchangeFormat::Tsv ? '\t' : ',';
-    // TSV quotes a field with a quote in it, as the csv modules and csvkit write and read it; no
-    // text holds a tab or a line break once its bytes are glyphs.
-    const char* special = format_ == ExchangeFormat::Tsv ? "\"" : ",\"\r\n";
-    if (text.find_first_of(special) == std::string::npos) {
-        buffer_ += text;
-        return;
-    }
-    buffer_ += '"';
-    for (char c : text) {
-        if (c == '"') buffer_ += '"';
-        buffer_ += c;
-    }
-    buffer_ += '"';
-}
 
 void ExchangeWriter::ByteOrderMark() {
     buffer_ += "\xEF\xBB\xBF";
@@ -44,8 +26,10 @@ void ExchangeWriter::Begin() {
         return;
     }
     if (format_ == ExchangeFormat::JsonLines) return;
-    for (int c = 0; c < kColumnCount; ++c) Field(ColumnName(c), c == 0);
-    buffer_ += LineEnd(format_);
+    std::vector<std::string_view> names;
+    for (int c = 0; c < kColumnCount; ++c) names.emplace_back(ColumnName(c));
+    AppendDelimitedRow(buffer_, format_ == ExchangeFormat::Tsv ? Delimited::Tsv : Delimited::Csv,
+                       names);
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) {

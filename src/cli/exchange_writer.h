@@ -30,7 +30,6 @@ class ExchangeWriter {
     void End();
 
   private:
-    void Field(const std::string& text, bool first);
     void FlushIfFull();
 
     ExchangeFormat format_;
