@@ -2,8 +2,8 @@
 """Tallybook in real terminal windows under a private Xvfb: xterm, urxvt and st, and tmux and
 screen inside xterm. Keys are typed by xdotool as a keyboard types them; what the program made
 of them is read back from the collection it wrote, and what it drew from screenshots (by their
-pixels) or from the multiplexer's own screen dump: the field's cursor an underline in every one of them. The screenshots stay in
-SHOTS, as PNG.
+pixels) or from the multiplexer's own screen dump, the field's cursor among it. The
+screenshots stay in SHOTS, as PNG.
 
     real_windows_test.py TALLYBOOK SHOTS
 """
