@@ -508,19 +508,19 @@ void NcursesTerminal::Present(const Screen& screen) {
     shownOnTerminal_ = true;
 }
 
-// How this terminal's cursor style is set: terminfo's Ss where it has one; rxvt-unicode takes
-// the same sequence (DECSCUSR) although its terminfo leaves it out. Inside screen, which has no
-// cursor style of its own and shows the sequence's bytes, nothing is sent whatever TERM says.
+// How this terminal's cursor style is set: terminfo's Ss where it has one. rxvt-unicode and
+// screen (which hands it on to the terminal it runs in) take the same sequence, DECSCUSR,
+// although their terminfo leaves it out.
 void NcursesTerminal::SetUpCursorStyle() {
     styleSet_.clear();
     styleReset_.clear();
-    if (EnvironmentHas("STY") || TermStartsWith("screen")) return;
     if (HasString("Ss")) {
         styleSet_ = tigetstr("Ss");
         if (HasString("Se")) styleReset_ = tigetstr("Se");
-    } else if (TermStartsWith("rxvt-unicode")) {
+    } else if (TermStartsWith("rxvt-unicode") || TermStartsWith("screen") ||
+               EnvironmentHas("STY")) {
         styleSet_ = "\x1b[%p1%d q";
-        styleReset_ = "\x1b[2 q";  // urxvt's own: the steady block
+        styleReset_ = "\x1b[2 q";  // the steady block, as xterm's own Se has it
     }
 }
 

@@ -132,7 +132,7 @@ quit_from_main_menu_after_credits() { keys x; wait_for "Main Menu"; quit_from_ma
 quit_from_main_menu_after_credits
 T pipe-pane -t app
 if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.vt100"; then fail "vt100: a cursor style was sent"; fi
-# urxvt takes the cursor style its terminfo leaves out; screen shows it as text, so it gets none.
+# urxvt and screen take the cursor style their terminfo leaves out (screen hands it on).
 for term in rxvt-unicode-256color screen; do
     start 80 25 TERM=$term
     T pipe-pane -O -t app "cat >> '$WORK/sent.$term'"
@@ -143,13 +143,8 @@ for term in rxvt-unicode-256color screen; do
     wait_for "Main Menu"
     quit_from_main_menu
     T pipe-pane -t app
-    case $term in
-    rxvt*)
-        grep -aqF $'\x1b[3 q' "$WORK/sent.$term" || fail "$term: the field's cursor is not the underline"
-        grep -aqF $'\x1b[2 q' "$WORK/sent.$term" || fail "$term: its own cursor did not come back"
-        ;;
-    *) if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.$term"; then fail "$term: a cursor style was sent"; fi ;;
-    esac
+    grep -aqF $'\x1b[3 q' "$WORK/sent.$term" || fail "$term: the field's cursor is not the underline"
+    grep -aqF $'\x1b[2 q' "$WORK/sent.$term" || fail "$term: its own cursor did not come back"
 done
 passed=$((passed + 1))
 

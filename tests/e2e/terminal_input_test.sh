@@ -72,7 +72,7 @@ terminal_restored || fail "terminal settings not restored"
 passed=$((passed + 1))
 
 # xterm-256color set by hand inside screen (STY says so) under LANG=C: no rep, which screen
-# cannot do, and no cursor style, which it would show as text.
+# cannot do.
 start 80 25 TERM=xterm-256color LANG=C LC_ALL=C STY=4242.pts-0.host
 T pipe-pane -O -t app "cat >> '$WORK/sent.sty'"
 past_credits
@@ -83,7 +83,6 @@ wait_for "Main Menu"
 quit_from_main_menu
 T pipe-pane -t app
 if grep -aqE $'\x1b''\[[0-9]+b' "$WORK/sent.sty"; then fail "inside screen: rep was sent"; fi
-if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.sty"; then fail "inside screen: a cursor style was sent"; fi
 passed=$((passed + 1))
 
 # A terminal that cannot move its cursor is refused before anything is drawn.

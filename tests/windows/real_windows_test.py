@@ -2,7 +2,8 @@
 """Tallybook in real terminal windows under a private Xvfb: xterm, urxvt and st, and tmux and
 screen inside xterm. Keys are typed by xdotool as a keyboard types them; what the program made
 of them is read back from the collection it wrote, and what it drew from screenshots (by their
-pixels) or from the multiplexer's own screen dump. The screenshots stay in SHOTS, as PNG.
+pixels) or from the multiplexer's own screen dump, the field's cursor among it. The
+screenshots stay in SHOTS, as PNG.
 
     real_windows_test.py TALLYBOOK SHOTS
 """
@@ -213,11 +214,15 @@ class Cells:
                 return
         raise RuntimeError("%s: %d x %d is no 80 x 25 window" % (path, width, height))
 
-    def blank(self, row, column):
-        """Whether cell (row, column), both from 1, is one colour."""
+    def cell(self, row, column):
+        """The pixels of cell (row, column), both from 1, line by line."""
         x0 = self.border + (column - 1) * self.cw
         y0 = self.border + (row - 1) * self.ch
-        cell = [self.rows[y][x] for y in range(y0, y0 + self.ch) for x in range(x0, x0 + self.cw)]
+        return [self.rows[y][x] for y in range(y0, y0 + self.ch) for x in range(x0, x0 + self.cw)]
+
+    def blank(self, row, column):
+        """Whether cell (row, column) is one colour."""
+        cell = self.cell(row, column)
         counts = {}
         for colour in cell:
             counts[colour] = counts.get(colour, 0) + 1
@@ -243,6 +248,35 @@ BOX_LINE = [(8, c) for c in range(30, 46)]
 def shown(path):
     """Where the PNG of a screenshot is kept."""
     return os.path.join(SHOTS, os.path.basename(path)[:-len(".ppm")] + ".png")
+
+
+def cursor_shape(cells, row, column):
+    """"underline", "block" or "none" for the cursor in an empty field cell, beside another."""
+    cell = cells.cell(row, column)
+    beside = cells.cell(row, column + 1)
+    ground = max(set(beside), key=beside.count)
+    rows = [cell[y * cells.cw:(y + 1) * cells.cw] for y in range(cells.ch)]
+    marked = [any(colour != ground for colour in line) for line in rows]
+    if not any(marked):
+        return "none"  # a blinking cursor, caught while off
+    if all(marked):
+        return "block"
+    # An underline marks the bottom lines only.
+    first = marked.index(True)
+    return "underline" if first >= cells.ch // 2 and all(marked[first:]) else "other"
+
+
+def check_field_cursor(window, label, row, column):
+    """The PC's underline in the field at (row, column), whatever the terminal's own cursor."""
+    shapes = []
+    for attempt in range(20):
+        cells = Cells(window.shot(label + "-cursor"))
+        shapes.append(cursor_shape(cells, row, column))
+        if shapes[-1] != "none":
+            break
+        time.sleep(0.1)
+    if shapes[-1] != "underline":
+        fail("%s: the field's cursor is %s, not the underline" % (label, shapes[-1]))
 
 
 def drawn(cells):
@@ -316,6 +350,8 @@ def keypad_alt_and_paste(kind):
     wait_until(window.raw, 10, label + ": the program did not start")
     time.sleep(0.3)
     window.keys("x", "Return")
+    time.sleep(0.5)
+    check_field_cursor(window, label, 8, 6)  # the name prompt's field, empty
     window.type("keys")
     window.keys("Return")
     collection = window.file("KEYS")
@@ -439,6 +475,8 @@ def multiplexer(name):
     send(b"\r")
     wait_until(lambda: "Collection Name:" in screen_text(), 10,
                label + ": the slow Down did not reach Sort Collection")
+    time.sleep(0.3)
+    check_field_cursor(window, label, 8, 6)
     # The keypad and a paste through the multiplexer, typed into xterm around it.
     window.keys("a", "b", "Num_Lock", "KP_End", "KP_Down", "Num_Lock", "KP_Home", "KP_Delete",
                 "KP_End", "BackSpace", "KP_Left", "x")
