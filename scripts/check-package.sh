@@ -77,9 +77,14 @@ in_root sh -c 'cd /tmp && printf "name,price\nElite,9.5\n" > one.csv &&
     tallybook import GAMES one.csv 2> /dev/null && tallybook export GAMES --format tsv' |
     grep -q $'^1\tElite\t' || fail "import and export in the bare root"
 if [ -f "$root/usr/share/bash-completion/completions/tallybook" ]; then
-    in_root bash -c 'source /usr/share/bash-completion/bash_completion &&
-        source /usr/share/bash-completion/completions/tallybook && complete -p tallybook' \
-        > /dev/null || fail "bash completion for tallybook not set up"
-    say "bash completion loads"
+    # What Tab after "tallybook ex" offers, through the function bash-completion loads from
+    # where the package put it (the loader answers 124, "try again", once it has loaded one).
+    offered=$(in_root bash -c 'source /usr/share/bash-completion/bash_completion &&
+        { _completion_loader tallybook || true; } && fn=$(complete -p tallybook | sed -n "s/.*-F \([^ ]*\).*/\1/p") &&
+        COMP_WORDS=(tallybook ex) COMP_CWORD=1 COMP_LINE="tallybook ex" COMP_POINT=12 &&
+        "$fn" tallybook ex tallybook && printf "%s\n" "${COMPREPLY[@]}"') ||
+        fail "bash completion for tallybook not set up"
+    grep -qx export <<<"$offered" || fail "Tab after 'tallybook ex' offers: $offered"
+    say "bash completion offers export after 'tallybook ex'"
 fi
 say "tallybook --version, man tallybook, the copyright file, import and export work there"
