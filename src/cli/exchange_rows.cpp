@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -73,14 +75,23 @@ std::size_t TextEnd(const std::uint8_t* text) {
     }
 }
 
+// Sixteen bytes at a time, in the compiler's vector form (SSE2 on x86-64, NEON on Arm).
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
 // Whether every byte of the record's texts stands for itself, as in most records: then no
-// field needs a look byte by byte.
+// field needs a look byte by byte. Seven runs of sixteen, the last ending with the texts.
 bool PlainTexts(const std::uint8_t* record) {
     static_assert(kInventoryOffset == 111);
-    std::uint64_t special = SpecialBytes(Word(record + kInventoryOffset - 8));
-    for (std::size_t at = 0; at + 8 <= kInventoryOffset; at += 8)
-        special |= SpecialBytes(Word(record + at));
-    return special == 0;
+    Bytes16 special{};
+    for (const std::size_t at : {0, 16, 32, 48, 64, 80, 95}) {
+        Bytes16 v;
+        std::memcpy(&v, record + at, sizeof v);
+        special |= reinterpret_cast<Bytes16>((v < 0x20) | (v > 0x7E) | (v == ',') | (v == '"') |
+                                             (v == '\\'));
+    }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &special, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
 }
 
 // A text field of the format: the glyphs as UTF-8, the trailing padding dropped; CSV quotes a
@@ -170,10 +181,16 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
                        : firstRow ? "\n  {\"record\": "
                                   : ",\n  {\"record\": ");
         out = PutInteger(out, recordNo);
+        // Each text's key with what stands around it, put together once.
+        static const std::array<std::string, kTextFieldCount> keys = [] {
+            std::array<std::string, kTextFieldCount> k;
+            for (int f = 0; f < kTextFieldCount; ++f)
+                k[static_cast<std::size_t>(f)] =
+                    std::string(", \"") + ColumnName(kFirstTextColumn + f) + "\": ";
+            return k;
+        }();
         [&]<std::size_t... F>(std::index_sequence<F...>) {
-            ((out = Put(out, ", \""), out = Put(out, ColumnName(kFirstTextColumn + F)),
-              out = Put(out, "\": "), out = PutText<F>(text, out, record, plain)),
-             ...);
+            ((out = Put(out, keys[F]), out = PutText<F>(text, out, record, plain)), ...);
         }
         (std::make_index_sequence<kTextFieldCount>());
         out = Put(out, ", \"inventory_no\": ");
