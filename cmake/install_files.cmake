@@ -29,7 +29,6 @@ install(FILES packaging/copyright ${TALLY_COMPRESSED}/changelog.gz DESTINATION $
 # is looked at again by every build, so a new one needs no new configure.
 file(GLOB TALLY_COMPLETIONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/completions/*)
 foreach(entry "tallybook.bash;bash-completion/completions;tallybook"
-        "_tallybook;zsh/vendor-completions;_tallybook"
         "tallybook.fish;fish/vendor_completions.d;tallybook.fish")
     list(GET entry 0 source)
     list(GET entry 1 folder)
@@ -39,3 +38,16 @@ foreach(entry "tallybook.bash;bash-completion/completions;tallybook"
             RENAME ${name})
     endif()
 endforeach()
+
+# zsh reads packages' completions from vendor-completions under /usr and a local install's from
+# site-functions, so the folder follows the prefix the install is made for, not the configured one.
+if(${CMAKE_SOURCE_DIR}/completions/_tallybook IN_LIST TALLY_COMPLETIONS)
+    install(CODE "
+        if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+            set(tally_zsh_folder vendor-completions)
+        else()
+            set(tally_zsh_folder site-functions)
+        endif()
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/zsh/\${tally_zsh_folder}\"
+            TYPE FILE FILES \"${CMAKE_SOURCE_DIR}/completions/_tallybook\")")
+endif()
