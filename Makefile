@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Plain `make` builds the program; `make help` lists the targets. Each target installs the Debian
 # packages it needs on first use (scripts/ensure-deps.sh): the program's alone for build, run and
 # install, the tests' as well for test, test-sanitize and bench. On a machine without make,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The command line beside its peers, every figure of one table taken in the same run: each
 subcommand on the benchmark collection beside `cat` of the same file (reading it whole), and
 import beside sqlite3's `.import --csv` of the same CSV into a new database. Whole processes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // compare at its stated size: a reference list of 60,000 entries (in the naming convention, two
 // disks a title, each with its rom line) against a collection of 32,767 records, most of which
 // the list names (a quarter cut to 20 characters, some with a moved article), the rest not.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """How soon the exported web page of a 32,767-record collection is usable in a real browser
 (Debian's chromium, headless), and how long its sort and filter take there. Five loads of the
 page; medians.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each operation beside its floor, measured in the same run: the scans beside the same bytes
 // compared in memory, the listing beside writing the same bytes at once, at 32767 and at
 // 1,000,000 records. bench/report.py turns the figures into ratios.

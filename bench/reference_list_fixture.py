@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the files of compare's figures into DIR: list.dat, a reference list of 60,000 entries
 (two disks a title, as bench/compare_bench.cpp makes them), and rows.csv, 32,767 records most of
 which the list names, for `tallybook import C rows.csv` and then

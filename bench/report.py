@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The benchmark table: each operation beside its floor, measured in the same run, as a ratio,
 at 32767 and 1,000,000 records, with the real program's peak memory (VmHWM) before and after
 it. Runs the Google Benchmark binary and the real binary in a pseudo-terminal.

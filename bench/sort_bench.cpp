@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sort of a full collection by name and by price, and the in-memory sort beside the bubble
 // sort on the file that it replaced, over the same records.
 #include <benchmark/benchmark.h>

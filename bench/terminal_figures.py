@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Figures of the real program in a pseudo-terminal of 80 x 25 (TERM=xterm-256color).
 
 Start-up to the first screen, CPU used at rest in a menu, bytes sent to the terminal for one

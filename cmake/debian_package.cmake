@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, made by CPack from the install rules (install_files.cmake), so that it holds
 # exactly what `cmake --install` installs. `make deb` builds it the way Debian builds a package
 # (build type None, dpkg-buildflags' hardening flags) and leaves it in build-deb/.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The files Tallybook installs, the same for `cmake --install`, `make install` and the Debian
 # package (which is made from this very list): the program, its manual page and, in its doc
 # folder, the copyright and the change log, the last two as Debian keeps them.

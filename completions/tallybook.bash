@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for tallybook. The candidates come from the program itself
 # (tallybook __complete WORD...), so they follow its subcommands, options and formats.
 _tallybook() {

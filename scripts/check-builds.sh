@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything (program, tests, benchmarks) as a release is built, with g++ and with
 # clang++, warnings as errors: the warnings an optimising build or the other compiler gives
 # show up here, not first at a packager's. One folder each, build-release-gcc and

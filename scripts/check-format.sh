@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a C++ file differs from .clang-format; `clang-format -i` on the file mends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

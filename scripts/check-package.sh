@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package as a packager and a user meet it: `make deb`, lintian with no error or
 # warning, the same files as `cmake --install`, and an install with apt into a bare Debian 12
 # root (debootstrap, minbase), where the program, its manual page, its completion and its

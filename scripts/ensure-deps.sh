@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Tallybook needs, when any is missing.
 #
 #   scripts/ensure-deps.sh [program]   what building and running the program needs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes one target with libFuzzer in a separate clang build (build-fuzz).
 #
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]   fuzz for that long

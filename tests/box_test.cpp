@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framed boxes with their shadow, and the background's work area and key-hint line.
 #include "kit/box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one case rule of the searches: which code page 437 bytes each of its two extents folds.
 #include "search/case_fold.h"
 

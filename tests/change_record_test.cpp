@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changing a record by number: the prompt, the field edits over the record window, and what
 // reaches the file.
 #include "ops/change_record.h"

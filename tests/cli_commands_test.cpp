@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // find, check, print and restore from the command line, the usage and its exit statuses, and the
 // collection named on the command line offered at the name prompt.
 #include <gmock/gmock.h>

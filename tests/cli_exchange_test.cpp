@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange format: the values, the three layouts, and the round trip of every stored byte.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Import: strict, all or nothing. Each refused value with its message and the collection left
 // byte for byte as it was; the three modes; the lock; a new collection; bounded reading.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-writer lock of a collection: one holder at a time, whatever name leads to the file and
 // however often the file is replaced, never left behind by a holder that dies, and a busy
 // collection reported in words with the holder's process id.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A colour file the program may not write, or that is no plain file at all: the start-up reads
 // it without asking to write and never waits on it; only Change Colors, which writes it, reports
 // the failure, as a failing service.

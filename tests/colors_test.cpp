@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour scheme: its file, byte for byte, and the Change Colors screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as a whole: every subcommand of the registry reached the way main reaches
 // it, usage errors in one line with where to look, option values that look like options, and an
 // output that cannot be written reported as a failure.

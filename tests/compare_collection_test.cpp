@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matching records against a reference list: the rules of a title's name, the narrowing by year
 // and company, and the four answers.
 #include "ops/compare_collection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tallybook compare: the report in its four formats, its parts, and the lists it refuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

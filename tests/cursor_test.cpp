@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cursor shows only where a field is being edited, as the PC's underline; every other screen
 // hides it, from the credits on.
 #include <gtest/gtest.h>

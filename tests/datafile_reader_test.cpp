@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a reference list: its entries, the names of its convention, and the lists it refuses
 // (malformed, or declaring entities) with the line of the fault.
 #include "storage/datafile_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deleting one record by number or all of them, and that the collection survives every way the
 // replacement of its file can go wrong.
 #include "ops/delete_records.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entering records: what the fields show as the user moves through them, and the bytes that
 // reach the file.
 #include "ops/enter_records.h"

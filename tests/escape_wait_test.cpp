@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the terminal waits for the rest of a sequence after ESC: ESCDELAY as curses
 // programs read it, else a wait that a slow link's gaps fit in.
 #include "machine/escape_wait.h"

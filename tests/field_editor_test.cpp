@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editor's keys, as the user sees them in the field.
 #include "kit/field_editor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random-access files by number: reads past the end, writes, and failures that end the program.
 #include "machine/files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults the fuzz targets found, kept as plain tests so that they stay mended.
 #include <gtest/gtest.h>
 

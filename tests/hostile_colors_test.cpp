@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour files that are short, long or hold numbers no console has: the program starts, draws
 // every screen with the numbers as they are (the terminal folds them in when it presents them)
 // and rewrites nothing but the scheme's own eight bytes.

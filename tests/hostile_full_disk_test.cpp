@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A disk that fills up: the write that does not fit ends the program with a message, and the
 // records written before it stay whole.
 #include <gtest/gtest.h>

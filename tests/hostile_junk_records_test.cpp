@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records full of junk: control characters, codes above 127, NaN and infinite prices and the
 // extreme inventory numbers are shown, searched, sorted, printed and kept byte for byte.
 #include <gtest/gtest.h>

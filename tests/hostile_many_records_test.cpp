@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // More records than a 16-bit number can count: browsing, searching, deleting, sorting and
 // entering reach every record and keep each one.
 #include <gtest/gtest.h>

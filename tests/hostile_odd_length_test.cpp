@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A collection whose length is not a whole number of records: every operation sees only the
 // whole records, and the partial one changes only where an operation writes over it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files planted where the program keeps its own, and names that lead elsewhere: a FIFO where a
 // file belongs is refused at once, never waited on; the printer set to the collection prints
 // nothing into it; a file that is plainly no collection is not written into; every name of one

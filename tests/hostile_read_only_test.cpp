@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A collection that cannot be written is refused with a message before anything is read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

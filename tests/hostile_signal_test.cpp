@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminating signals: wherever SIGTERM or SIGHUP ends the program, the terminal is restored and
 // the collection left whole, holding what was written before the signal.
 #include <gtest/gtest.h>

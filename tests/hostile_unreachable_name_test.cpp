@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A collection name that leads nowhere ends the program with a message naming the path, and
 // creates nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // export --format html: one page that stands alone, every record a row with its values escaped,
 // and the charts; the page in a real browser is tests/browser/html_page_test.py.
 #include "cli/html_page.h"

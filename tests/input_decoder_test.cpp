@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal input bytes to key strings and mouse reports.
 #include "machine/input_decoder.h"
 

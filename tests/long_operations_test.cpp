@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations that last: the box that shows how far they have got, Esc that stops them with the
 // collection exactly as it was, and keys typed meanwhile that do not act afterwards. The clock
 // moves on with every read, as it would while a large collection is worked through.

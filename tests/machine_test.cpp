@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard, the clock's periodic event and the timed pause.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up, the main menu and its submenus, the shell and the quit confirmation, as the user
 // sees them on the screen.
 #include "app/main_menu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The background screen, its clock and date, and the credits box.
 #include "app/main_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu widget from the keyboard and from the mouse.
 #include "kit/menu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without colours (a monochrome terminal, or NO_COLOR), every scheme still tells normal text
 // from the highlight bar and the name field: the role of the colours decides, not their numbers.
 #include "machine/monochrome.h"

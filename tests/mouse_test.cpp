@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver fed by terminal reports, and the operations on its gateway.
 #include "mouse/mouse.h"
 

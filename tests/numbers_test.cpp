@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers as the user sees, types and stores them.
 #include <gtest/gtest.h>
 

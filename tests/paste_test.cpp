@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A paste is text for the field being edited, never keys: nothing in it ends the edit, and
 // outside a field it does nothing at all.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing the whole collection: the dialog on the screen and the listing the printer gets.
 #include "ops/print_records.h"
 

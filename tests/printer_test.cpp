@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer: the print head's column, line ends, numbers and the destinations.
 #include "machine/printer.h"
 

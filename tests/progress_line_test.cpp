@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's progress line: on a terminal only, only once the work has lasted, wiped at
 // the end.
 #include "cli/progress_line.h"

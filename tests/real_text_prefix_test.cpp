@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The price search decides from a value's bits whether its display form begins with the typed
 // text; it must agree with writing the form out, for every kind of binary32 value.
 #include "search/real_text_prefix.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record-number field of Delete Record and Change Record: every number the five digits can
 // hold can be typed whole and names exactly that record, past 32767 as well, so a five-digit
 // number never becomes another record's number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record window: its frame, title, number and labels, and the values of workRecord.
 #include "ops/record_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting a new version of a collection in place: the link at its name stays a link, the file
 // keeps its mode, the previous version is kept as NAME.BAK beside the file itself and can be put
 // back (and that undone), and a failure at any step leaves the collection and its backup as

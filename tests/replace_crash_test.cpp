@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A kill -9 at each system call of a delete, a delete all, a sort, a restore (also where the
 // file system cannot swap two names), an import in each mode and into a new name, and an export
 // to a file, one run for each: afterwards the file is the old one or the new one, whole, and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console model: printing, line ends and the scroll on the last row.
 #include "machine/screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Search Collection menu, the field menu and the search text, up to the browser they open.
 #include "ops/search_records.h"
 

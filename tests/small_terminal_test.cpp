@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal too small for the screen shows a notice; what is typed or clicked behind it acts on
 // nothing, and the screen comes back as it was.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorting the collection file in place by one field, and the Sort menu around it.
 #include "ops/sort_records.h"
 

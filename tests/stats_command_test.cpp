@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tallybook stats: the figures of the whole and of each group, the bars fitted to the terminal,
 // and the same figures for scripts.
 #include "cli/stats_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two Tallybooks on one collection, each the whole program over its own scripted terminal: the
 // second one to ask for the collection is told at once that it is open in the other, goes back
 // to the main menu having written nothing, and gets it once the first has gone back to its main

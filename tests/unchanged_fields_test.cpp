@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passing through Change Record's fields with Enter, changing nothing: a number keeps its stored
 // bytes exactly, whatever its display form reads back as.
 #include <gtest/gtest.h>

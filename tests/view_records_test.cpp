@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser: the total box, stepping through every record or through the matches of a search,
 // and the one pass that finds the matches.
 #include "ops/view_records.h"

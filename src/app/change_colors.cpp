@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/change_colors.h"
 
 #include "app/main_screen.h"

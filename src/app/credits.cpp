@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/credits.h"
 
 #include "app/main_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tallybook: a catalogue of a personal software collection, in a full-screen terminal.
 #include <clocale>
 #include <cstdio>

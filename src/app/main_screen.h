@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The background every window sits on: frame, title row with clock and date, key hints and the
 // collection-name field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/shell.h"
 
 #include "app/main_screen.h"

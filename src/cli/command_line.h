@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line beside the full-screen program: the subcommands of the registry, --help and
 // --version. Data goes to `out`, messages to `err`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/compare_command.h"
 
 #include <algorithm>

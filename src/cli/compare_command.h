@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // tallybook compare COLLECTION LIST [--only owned|missing|extra|duplicates]
 //                                   [--format table|csv|tsv|json]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the shells' completion scripts (completions/) ask: `tallybook __complete WORD...`, the
 // words after `tallybook` up to the one being completed, prints the candidates for that last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/delimited_text.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Rows of a report as CSV (RFC 4180: CRLF, a field with a comma, a quote or a line break quoted)
 // or TSV (LF; a tab or line break in a field becomes a space, a field with a quote quoted), for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The exchange formats, listed once: every command's format names, the parser of a --format
 // value and the format of a file's extension come from kExchangeFormats.

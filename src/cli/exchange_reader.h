@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads an exchange file (csv, tsv, json or jsonl) row by row, checking every value, in bounded
 // memory: a value longer than kMaxValueBytes, a line of TSV longer than kMaxLineBytes and a stretch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One record's row of an exchange format, put together straight from its stored bytes into a
 // buffer of the caller's: the texts turned into glyphs byte by byte, the numbers by to_chars.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The values of the exchange format (csv, tsv, json): the columns, a stored text as Unicode and
 // back, and the two numbers as text and back, so that every stored byte survives the trip.

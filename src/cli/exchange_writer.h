@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes records in an exchange format: a header row, then one row a record in file order. CSV
 // as RFC 4180 with CRLF line ends (a field with a comma or a quote quoted, quotes doubled); TSV

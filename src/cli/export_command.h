@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // tallybook export COLLECTION [--format FORMAT] [--output FILE] [--bom]
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // tallybook find COLLECTION TEXT [--field FIELD] [--format table|csv|tsv|json]
 #include <optional>

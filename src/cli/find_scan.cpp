@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/find_scan.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The search of `find` over a run of stored records at once: the fields searched of every record
 // of the run are folded by find's case rule and laid side by side in one buffer, the needle is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A collection as one web page that stands alone: styles and script inside it, nothing fetched.
 // Every record in a table with all its fields (readable with scripts off), columns sorted by a

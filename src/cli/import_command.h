@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // tallybook import COLLECTION FILE [--append | --replace | --update] [--format csv|tsv|json]
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The spellings of a subcommand's options as its set-up declared them, for the checks of the
 // words on the command line and for shell completion.

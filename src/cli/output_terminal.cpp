@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/output_terminal.h"
 
 #include <langinfo.h>

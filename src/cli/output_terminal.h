@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the standard output is, for a report that fits itself to it: its width when it is a
 // terminal, and whether the terminal shows UTF-8 (block characters) or only plain text.

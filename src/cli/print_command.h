@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // tallybook print COLLECTION [--output FILE] [--charset cp437|utf-8]
 #include <optional>

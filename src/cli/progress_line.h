@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A line on the standard error that shows how far a long command has got. It is drawn only
 // when the standard error is a terminal and the work has lasted half a second, so a pipe, a

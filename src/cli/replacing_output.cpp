@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/replacing_output.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file written anew as a whole: the text goes into a new file beside it, which takes the
 // file's place in one rename only once all of it is written and durable, so that a full disk or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // tallybook restore COLLECTION [--force]
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/stats_command.h"
 
 #include <algorithm>

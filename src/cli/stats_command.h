@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // tallybook stats COLLECTION [--by FIELD] [--format table|csv|tsv|json]
 #include <optional>

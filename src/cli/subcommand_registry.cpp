@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/subcommand_registry.h"
 
 #include <CLI/CLI.hpp>

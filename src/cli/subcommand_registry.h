@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The subcommands, each described once: its name, usage, summary, and the set-up that declares
 // its options and gives back what it runs. The names main checks, the usage text, the help and

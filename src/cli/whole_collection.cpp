@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/whole_collection.h"
 
 #include "cli/progress_line.h"

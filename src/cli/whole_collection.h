@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every record of a collection in memory, for the commands that look at all of them at once.
 #include <ostream>

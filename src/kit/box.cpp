@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/box.h"
 
 #include "kit/console.h"

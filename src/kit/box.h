@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Framed windows with their shadow, and the background's work area and key-hint line.
 #include "kit/kit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/console.h"
 
 #include "machine/numbers_and_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console, keyboard and clock services by the names the program's procedures use.
 #include <initializer_list>

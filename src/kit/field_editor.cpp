@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/field_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The part of the program-wide state that the text-screen kit works with: the storage layer's
 // part (the machine, the open collection's name and lock), the colour scheme, the key that ended

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/menu.h"
 
 #include "kit/box.h"

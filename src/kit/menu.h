@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The selection widget behind every menu (a highlight bar moved with Up and Down or the mouse),
 // and the menu a screen shows with it: a description of its box, title and items, each item

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A long operation shows that it is working and how far it has got, and Esc stops it. Nothing is
 // drawn and no key is read until the operation has lasted half a second, so a short one leaves

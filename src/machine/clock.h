@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system clock behind an interface, so that tests can move time on at will.
 #include <string>

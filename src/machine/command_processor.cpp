@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/command_processor.h"
 
 #include <signal.h>

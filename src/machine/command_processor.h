@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system command interpreter, run interactively in the terminal the program lends it.
 #include <string>

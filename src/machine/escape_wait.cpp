@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/escape_wait.h"
 
 #include <string_view>

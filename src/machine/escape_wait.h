@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How long the terminal's input may pause inside an escape sequence before what is held counts
 // as typed: the wait that tells a lone Esc from the first byte of an arrow key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Random-access files of fixed-length records, reached by file number.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/input_decoder.h"
 
 #include <algorithm>

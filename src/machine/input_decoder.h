@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns the bytes a terminal sends into key strings, pastes and mouse reports. Pure: no
 // terminal, no clock; the caller says when the input has paused (Timeout), which is what tells

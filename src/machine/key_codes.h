@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The names of the keys the procedures compare against: the PC scan codes of the extended keys
 // and the key strings they make (NUL, then the scan code), with the one-character keys beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/key_table.h"
 
 #include "machine/key_codes.h"

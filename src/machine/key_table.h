@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every key the program knows, written once: its key string (a character, or NUL and a PC scan
 // code), the sequences terminals send for it whatever their terminfo says, the terminfo

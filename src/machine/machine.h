@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The machine services the program stands on: the console (a screen model), the keyboard, the
 // clock and its periodic event, the files, the printer and the command processor.

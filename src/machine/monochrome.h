@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a cell is shown on a terminal without colours (or with NO_COLOR set): normal text plain,
 // the highlight in reverse video, whatever the scheme's colour numbers are.

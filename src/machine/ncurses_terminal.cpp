@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/ncurses_terminal.h"
 
 #define NCURSES_WIDECHAR 1

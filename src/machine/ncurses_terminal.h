@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real terminal, through ncurses: presents the screen model, decodes what the terminal sends,
 // lends the terminal to a child process and leaves it as it was found. The only code that knows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminal with no screen and no keyboard: nothing is shown and no key ever comes. What runs a
 // procedure of the program without a terminal (the command line's listing) stands on it.

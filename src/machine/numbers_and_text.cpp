@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/numbers_and_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How numbers become text and text becomes numbers, and the small text helpers built on the
 // same rules: trimming removes spaces only, upper-casing changes a to z only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The line printer: text goes to a destination chosen by TALLYBOOK_PRINTER ("|command" pipes the
 // listing into a command, anything else is a file or device appended to; unset means the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 80 x 25 text console as plain data: cells of (code page 437 byte, colours), the cursor and
 // the current colours. Everything the program draws lands here; a terminal backend presents it.

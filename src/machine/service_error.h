@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A machine service that fails ends the program: it throws ServiceError, and the program's
 // outermost frame restores the terminal, closes the files and reports the message.

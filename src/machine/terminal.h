@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the program needs of a terminal: present the screen model, hand over input as key strings
 // and mouse reports, lend itself to a child process, and be left as it was found.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/terminfo_without_repeat.h"
 
 #include <fcntl.h>

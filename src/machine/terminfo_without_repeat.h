@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminal description that leaves out rep (repeat a character), for a terminal that says
 // it is xterm but is not: screen and urxvt under TERM=xterm-256color draw garbage where curses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/visible_text.h"
 
 #include <cstdio>

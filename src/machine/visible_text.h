@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text from outside (an imported file's header, a key, a value) quoted in a message for the
 // terminal: every control character is shown escaped, so that none of it can move the cursor,

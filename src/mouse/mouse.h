@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mouse gateway: MouseCall is the only way to the driver, and the nine operations below are
 // built on it, each copying the answers it needs into the program-wide mouse variables.

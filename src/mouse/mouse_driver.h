@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small PC mouse driver, fed by the terminal's mouse reports and answering the driver's
 // function calls in its registers. Positions are in eighths of a character cell.

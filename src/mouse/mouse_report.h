@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One mouse report as a terminal sends it: a cell position and what the buttons did there.
 

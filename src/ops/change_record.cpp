@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/change_record.h"
 
 #include "kit/box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/collection_prompt.h"
 
 #include <algorithm>

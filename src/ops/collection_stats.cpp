@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/collection_stats.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What is in a collection: the number of records and the total, mean and median price, for the
 // whole and per group of a field's value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/compare_collection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A collection against a reference list: which titles of the list it holds, which it lacks,
 // which records the list does not name, and which titles it holds more than once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/delete_records.h"
 
 #include <algorithm>

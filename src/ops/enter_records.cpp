@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/enter_records.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/field_menu.h"
 
 #include "storage/record.h"

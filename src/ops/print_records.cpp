@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/print_records.h"
 
 #include <sys/stat.h>

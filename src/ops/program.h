@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program-wide state, one object: the kit's part (machine, colours, collection name,
 // lastKey, mouse), the record buffers and the current record. The menus are fixed descriptions

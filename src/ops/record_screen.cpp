@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/record_screen.h"
 
 #include "kit/box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/record_window.h"
 
 #include <cmath>

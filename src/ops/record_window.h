@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window every one-record screen shares: a framed box with the title, the record number and
 // the ten labelled fields. The value positions are also where entering and changing records run

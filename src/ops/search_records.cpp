@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/search_records.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/sort_records.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ops/view_records.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/case_fold.h"
 
 #include "machine/cp437.h"

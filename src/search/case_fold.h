@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one rule by which searches compare letters regardless of case: a small letter stands for
 // its capital, where code page 437 has that capital.

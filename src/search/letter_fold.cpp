@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/letter_fold.h"
 
 #include <string_view>

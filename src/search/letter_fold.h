@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Letters compared ignoring accents as well as case, for matching a collection against a
 // reference list and for the web page's filter: the letter's small form by the one case rule

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/real_text_prefix.h"
 
 #include <algorithm>

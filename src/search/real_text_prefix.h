@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which binary32 values have a display form (RealText without its spaces, upper-cased) that
 // begins with a given text, or equals it, decided from the value's bits. A search by price asks

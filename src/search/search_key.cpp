@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/search_key.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The full-screen search's rules: which records a field's prefix finds.
 #include <cstdint>

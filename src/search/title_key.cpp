@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/title_key.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a title and a company are compared between a collection and a reference list: ignoring
 // case, accents, punctuation and spacing, with an article moved to the end ("Secret of Monkey

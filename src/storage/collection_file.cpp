@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/collection_file.h"
 
 #include "storage/collection_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The open collection: file number 1, a headerless run of 117-byte records numbered from 1.
 // The record count always comes from the file's length; nothing about it is kept in between.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/collection_lock.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/collection_path.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a collection's name leads: the file that a symbolic link at the name points at, through
 // any chain of links, so that the files kept beside a collection lie beside the file itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/collection_reader.h"
 
 #include <sys/stat.h>

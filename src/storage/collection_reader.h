@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads a collection file from start to end without changing it, a block of records at a time,
 // through the same file table as every other read of a collection (so one open, one check of

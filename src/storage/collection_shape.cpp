@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/collection_shape.h"
 
 #include <sys/stat.h>

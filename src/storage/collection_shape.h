@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a file is plainly something other than a collection, before a command writes into it.
 #include <optional>

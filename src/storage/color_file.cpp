@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/color_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The colour scheme's file, "tally24.cfg": one 8-byte record of four little-endian 16-bit
 // colour numbers (normal fg, normal bg, highlight fg, highlight bg).

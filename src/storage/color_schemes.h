@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The colour schemes Change Colors offers, one row each, in the order of its menu. The first is
 // the default, written where there is no colour file yet. To add a scheme, add its row here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/datafile_name.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The naming convention of many reference lists:
 //   Title version (demo) (Date)(Publisher)(System)(...)[flags]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/datafile_reader.h"
 
 #include <expat.h>

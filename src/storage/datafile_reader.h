@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads a reference list: the XML datafile that preservation projects publish, a <datafile>
 // holding a <header> and one <game> (or, in newer lists, <machine>) an entry. A list is outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/leftover_files.h"
 
 #include <dirent.h>

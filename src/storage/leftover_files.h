@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files a save keeps beside a collection for a moment, and what a killed program leaves of
 // them: a new version not yet put in place, and a previous version not yet made the backup.

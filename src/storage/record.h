@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One catalogue entry and its 117-byte form on disk: eight space-padded code page 437 texts, a
 // little-endian 16-bit inventory number at byte 111 and a little-endian binary32 price at 113.

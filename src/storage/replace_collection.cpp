@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/replace_collection.h"
 
 #include <fcntl.h>

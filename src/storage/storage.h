@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The part of the program-wide state that the storage layer works with: the machine (for its
 // file table), the open collection's name and what keeps that collection to this program alone.

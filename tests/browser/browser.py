@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Chromium headless under chromedriver, for the tests and the figures of the web page.
 
 Each browser has its own profile directory and chromedriver its own free port, so that runs on

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The exported web page in a real browser: it opens with one row per record, sorts by price
 both ways, filters as one types (case and accents folded), keeps a hostile name as text, and
 reads with scripts off. A screenshot of each is kept in the output directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one operation that replaces the collection "C" of the current directory, as the program
 // runs it once the name prompt has opened the collection: the crash test kills this process at
 // each of the operation's system calls in turn. A getppid() call marks where the operation

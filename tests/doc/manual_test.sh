@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual page as mandoc checks it (no warning or error, a date it can read), and its
 # synopsis as man shows it (groff, which hyphenates) at a few widths: no word of a command line
 # broken with a hyphen.

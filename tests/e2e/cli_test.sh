@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What users of terminal programs expect of the command line: --help and --version print and
 # exit without touching the screen, a wrong option is refused, and the install honours PREFIX
 # and DESTDIR.

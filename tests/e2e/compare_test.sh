@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # compare as the real binary meets a reference list from outside: a list whose DTD and entities
 # point at the network makes it open no socket, and an expanding ("billion laughs") list is
 # refused at once, with its line, in little memory.

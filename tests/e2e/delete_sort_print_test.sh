@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Delete a record, sort by name and print to a file, in a real terminal; then check both files.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line with tools that are not ours: a collection exported, read and changed with
 # Python's csv module, imported with --update, and the change seen in the full-screen program,
 # whose prompt offers the collection named on its command line; a collection under git diffs as

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """One collection rich in edge cases sent through the tools people already use and back.
 
 A 1,000-record collection of commas, quotes, code page 437 letters, empty fields and edge

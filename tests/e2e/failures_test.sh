@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ways out other than " Exit to DOS": a failing service and the terminating signals. Each leaves
 # the terminal as it was found.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A new user's first day with Tallybook, in one run in a real terminal (tmux, 80 x 25): start,
 # pass the credits, create a collection, enter five records, view them, search one, change one,
 # delete one, sort by name, print to a file, change the colours, shell out and come back, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A new user's first minutes: the credits, the main screen and menu, Other, Change Colors, a
 # scheme, Esc, and quitting through " Exit to DOS".
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for end-to-end runs of the real binary in a real terminal: tmux at 80 x 25 (or any
 # size), keys typed with send-keys, the screen read with capture-pane. Source it with the path
 # of the binary as $1. Each run has its own tmux server and its own working directory.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Operations that last, in a real terminal: a sort of two million records, and a listing to a
 # printer command that takes it slowly. Once they have lasted, the box shows how far they have
 # got; keys typed meanwhile do not act afterwards; Esc stops them, and the collection is as it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A printer that never reads, in a real terminal: a FIFO with no reader and a command that never
 # reads its input. The "Please Wait" box stands, the keyboard is still read, and Esc cancels the
 # job: the Other menu comes back, the command is stopped, the collection is as it was.

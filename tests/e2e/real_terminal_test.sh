@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a real terminal window adds to the PC screen: the farewell left above the shell's prompt,
 # shadows without UTF-8, no colours, the cursor, a larger window, and Ctrl-Z from a script.
 source "$(dirname "$0")/lib.sh"

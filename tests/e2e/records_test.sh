@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A collection from nothing in a real terminal: create it, enter two records, view them, search
 # one, change one, quit, and check the file byte for byte.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shell completion as installed: bash and zsh complete a subcommand, an option, a format and a
 # collection file when Tab is typed in them; fish answers its own completion query.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shell to DOS runs a real command interpreter in the same terminal and comes back to the Other
 # menu with the whole background redrawn.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Print Records with no TALLYBOOK_PRINTER goes to the print spooler, "lp": a stand-in spooler
 # receives the listing on its input; with no spooler at all, the printer fault ends the program
 # with a message that says so.

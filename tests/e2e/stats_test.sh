@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # stats in a real terminal: its bars fit the pane's width, drawn with blocks where the terminal
 # shows UTF-8 and with # where it does not, and with # again when the output is not a terminal.
 source "$(dirname "$0")/lib.sh"

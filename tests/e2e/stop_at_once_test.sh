@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ctrl-Z the moment the main menu appears, with the program started from a script in a job
 # control shell: every time, the shell says the job stopped on its own screen, with its prompt
 # below, and fg brings the program back. (Left to the terminal, Ctrl-Z stopped the script's

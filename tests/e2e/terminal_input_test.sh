@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a terminal sends beyond single keys: an arrow over a slow link, Alt as ESC before a key,
 # a multi-line paste; the modes the program sets and puts back; a terminal that cannot place
 # its cursor; the terminal closed under the program.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The same start, main menu and quit under every common terminal type and at 80 x 24; a smaller
 # terminal shows a notice until it is big enough.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Two Tallybooks in two real terminals on one collection: the second is told it is open in the
 # first (with the first's process id) and goes back to its main menu; it gets the collection
 # once the first has gone back to its own main menu, or has been killed outright.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes into the terminal input decoder: it must never crash, and only key strings the
 // program knows and sane mouse reports may come out.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a file to import. The first byte chooses the format (csv, tsv, json; json read
 // as JSON Lines when the byte is 128 or more) and the mode (append, update, replace) of an
 // import into a small collection; the rest is the file. The

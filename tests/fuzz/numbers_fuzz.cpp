@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes into the number conversions. The whole input is read as typed text; its first bytes
 // are also taken as a float, a double and a 64-bit integer in memory, as a record file could
 // hold them. A value's display form must read back as that value within seven significant

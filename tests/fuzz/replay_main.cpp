@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over saved inputs without libFuzzer, so that the ordinary build replays the
 // corpus: every file of each directory named on the command line (or the named file itself),
 // in name order. A target that finds a fault aborts, which fails the run.

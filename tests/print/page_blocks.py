@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the blocks of text lines on each page of a PDF listing, one line a page:
 "page N: C/L C/L ...", a block being a run of lines with no empty line between them, C the
 number of columns of its first line (1 or 2) and L its number of lines. The text itself is not

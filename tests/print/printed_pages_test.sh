@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The listing through a real CUPS queue (cups-pdf) with the default printer command: one sheet
 # of the listing is one page, on an A4 queue (Print Records in the full-screen program) and on a
 # Letter queue (tallybook print), every block of 14 lines whole on its page; and the same with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A CUPS of the test's own: cupsd with its configuration, spool, logs and socket in one fresh
 # directory, reached through that socket alone (no port), and a cups-pdf queue "tallypdf", the
 # default one, whose PDFs land in $CUPS_DIR/out. Source it; cups_start PAGESIZE, then print with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Names for the cases of parameterised tests, so that ctest lists each case by the same readable
 // name on every build and a failure says which case failed.

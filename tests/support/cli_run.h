@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the command line in the test's process, as `tallybook ARGS...` would run.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small collections made by hand, for tests that start from a file.
 #include <filesystem>

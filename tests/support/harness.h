@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A whole program over a scripted terminal and a test clock, in a fresh temporary directory.
 #include <cstdint>

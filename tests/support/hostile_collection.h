@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixture of the tests on odd, damaged, huge and unreachable collections: a harness around
 // a collection written byte by byte, and the operations a user runs on it, each driven by keys.

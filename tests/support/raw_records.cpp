@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/raw_records.h"
 
 #include <algorithm>

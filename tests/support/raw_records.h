@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Collections as raw bytes, for tests that build odd or damaged files byte by byte and compare
 // what is left of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/refusing_places.h"
 
 #include <sched.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Places that refuse writes: a small tmpfs that fills up or turns read-only, and a file size
 // limit. Mounts made here live in a mount namespace of this test process alone: none shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/scripted_terminal.h"
 
 #include "machine/service_error.h"

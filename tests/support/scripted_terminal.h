@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminal that plays a script of keys, mouse reports and pauses. A script that runs dry
 // while the program waits for the user ends the run with ScriptExhausted, so no test can hang;

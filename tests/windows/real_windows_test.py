@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Tallybook in real terminal windows under a private Xvfb: xterm, urxvt and st, and tmux and
 screen inside xterm. Keys are typed by xdotool as a keyboard types them; what the program made
 of them is read back from the collection it wrote, and what it drew from screenshots (by their
