@@ -143,6 +143,11 @@ TEST(StatsCommandLine, LeavesOutAPartialRecordAndSaysSo) {
     EXPECT_EQ(run.err,
               "tallybook stats: PARTIAL: the 50 bytes after record 2 are a partial record, left "
               "out\n");
+    WriteText("ONE", FileText("GAMES") + "x");
+    // compare reads the collection the same way, before its list.
+    EXPECT_THAT(RunCli({"compare", "ONE", "absent.dat"}).err,
+                ::testing::StartsWith("tallybook compare: ONE: the 1 byte after record 2 is a "
+                                      "partial record, left out\n"));
 }
 
 TEST(StatsCommandLine, RefusesAnUnknownFieldAndAMissingCollection) {

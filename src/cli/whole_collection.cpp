@@ -10,8 +10,10 @@ std::vector<CollectionRecord> ReadWholeCollection(const std::string& path, const
                                                   std::ostream& err) {
     CollectionReader reader(path);
     if (reader.partialBytes() > 0) {
+        const bool one = reader.partialBytes() == 1;
         err << "tallybook " << command << ": " << path << ": the " << reader.partialBytes()
-            << " bytes after record " << reader.count() << " are a partial record, left out\n";
+            << (one ? " byte after record " : " bytes after record ") << reader.count()
+            << (one ? " is" : " are") << " a partial record, left out\n";
     }
     std::vector<CollectionRecord> records(static_cast<std::size_t>(reader.count()));
     ProgressLine progress(std::string("tallybook ") + command, records.size(), "records read");
