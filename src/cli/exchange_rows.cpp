@@ -37,13 +37,6 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
 constexpr std::uint64_t BytesEqual(std::uint64_t x, std::uint8_t v) {
     return ZeroBytes(x ^ (kOnes * v));
 }
-// ... anything but printable ASCII other than the comma, the quote and the backslash, which no
-// format takes as it is.
-constexpr std::uint64_t SpecialBytes(std::uint64_t x) {
-    const std::uint64_t below20 = ~((x & kLow) + kOnes * 0x60) & kHigh;
-    return (x & kHigh) | below20 | BytesEqual(x, 0x7F) | BytesEqual(x, ',') | BytesEqual(x, '"') |
-           BytesEqual(x, '\\');
-}
 // ... not a space.
 constexpr std::uint64_t NonSpaceBytes(std::uint64_t x) {
     return ~BytesEqual(x, ' ') & kHigh;
