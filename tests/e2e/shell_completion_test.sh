@@ -42,7 +42,7 @@ wait_for "ready>"
 check_words
 
 shell "zsh -f"
-keys "PS1='ready> '; fpath=('$SHARE/zsh/vendor-completions' \$fpath); autoload -U compinit; compinit -u -D" Enter
+keys "PS1='ready> '; fpath=('$SHARE/zsh/site-functions' \$fpath); autoload -U compinit; compinit -u -D" Enter
 wait_for "ready>"
 check_words
 
