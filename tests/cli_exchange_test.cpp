@@ -14,6 +14,7 @@
 
 #include "cli/exchange_format.h"
 #include "cli/exchange_reader.h"
+#include "cli/exchange_rows.h"
 #include "cli/exchange_values.h"
 #include "cli/exchange_writer.h"
 #include "support/cli_run.h"
@@ -324,6 +325,53 @@ TEST(ExchangeWriter, JsonPricesKeepTheirValueInAnotherReader) {
                 EXPECT_TRUE(value.is_number_float());
             }
         }
+    }
+}
+
+// A row writes its numbers without to_chars where it can (cents, small counts): it must write
+// exactly what to_chars writes, for a sweep of every kind of float below 65536 and well past it,
+// whole numbers of cents across it, and record and inventory numbers of every length.
+TEST(ExchangeWriter, NumbersAreWrittenAsToCharsWritesThem) {
+    CollectionRecord record = MakeRecord("Title", 0, 0);
+    const auto csvRow = [&](std::int64_t number, std::int16_t inventory, float price) {
+        record.inventoryNo = inventory;
+        record.price = price;
+        char row[kExchangeRowRoom];
+        const RecordBytes bytes = EncodeRecord(record);
+        return std::string(row,
+                           FormatExchangeRow(ExchangeFormat::Csv, true, number, bytes.data(), row));
+    };
+    const auto tail = [](std::int16_t inventory, float price) {
+        return "," + std::to_string(inventory) + "," + PriceText(price) + "\r\n";
+    };
+    // The first price written otherwise, if any.
+    std::string wrong;
+    const auto check = [&](float price) {
+        if (wrong.empty() && !csvRow(1, 0, price).ends_with(tail(0, price)))
+            wrong = csvRow(1, 0, price) + " for " + PriceText(price);
+    };
+    for (std::uint32_t bits = 0; bits < 0x48800000; bits += 7919) {
+        check(std::bit_cast<float>(bits));
+        check(-std::bit_cast<float>(bits));
+    }
+    for (std::uint32_t cents = 0; cents <= 26214400; cents += 127)
+        check(static_cast<float>(cents / 100.0));
+    for (const float edge : {0.005f, 0.01f, 0.1f, 65535.99f, 65536.0f, 65536.01f, -0.0f})
+        check(edge);
+    EXPECT_EQ(wrong, "");
+
+    std::vector<std::int64_t> numbers = {4294967295LL, 4294967296LL, 9223372036854775807LL};
+    for (std::int64_t n = 1; n < 1000000000000LL; n *= 10) {
+        numbers.push_back(n - 1);
+        numbers.push_back(n);
+    }
+    for (const std::int64_t n : numbers) {
+        const std::string row = csvRow(n, 0, 1);
+        EXPECT_EQ(row.substr(0, row.find(',')), std::to_string(n));
+    }
+    for (int inventory = -32768; inventory <= 32767; ++inventory) {
+        const auto i = static_cast<std::int16_t>(inventory);
+        ASSERT_TRUE(csvRow(1, i, 1).ends_with(tail(i, 1))) << inventory;
     }
 }
 

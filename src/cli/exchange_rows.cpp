@@ -52,13 +52,16 @@ std::uint64_t Word(const std::uint8_t* bytes) {
     return word;
 }
 
-// A text's length without its padding.
+// A text's length without its padding. A short text is read as a whole word with the bytes
+// after it (PutText sees that the record has them), which then count as padding: one load,
+// where a word put together from the text's bytes alone waits for its pieces to be stored.
 template <std::size_t Width>
 std::size_t TextEnd(const std::uint8_t* text) {
-    if constexpr (Width <= 8) {
-        std::uint64_t word = kOnes * ' ';  // the bytes past the text count as padding
-        std::memcpy(&word, text, Width);
-        return EndOf(NonSpaceBytes(word));
+    if constexpr (Width < 8) {
+        constexpr std::uint64_t kText = (std::uint64_t{1} << (8 * Width)) - 1;
+        return EndOf(NonSpaceBytes((Word(text) & kText) | (kOnes * ' ' & ~kText)));
+    } else if constexpr (Width == 8) {
+        return EndOf(NonSpaceBytes(Word(text)));
     } else {
         static_assert(Width > 8 && Width <= 24);
         // Three words, the last ending with the text: it overlaps the second.
@@ -143,16 +146,71 @@ class TextField {
 // Text field F (from 0) of the record, its offset and width known when compiled.
 template <std::size_t F>
 char* PutText(const TextField& field, char* out, const std::uint8_t* record, bool plain) {
+    static_assert(kTextWidths[F] >= 8 || kTextOffsets[F] + 8 <= kRecordLength,
+                  "a short text is read as a word of the record");
     return field.Put<static_cast<std::size_t>(kTextWidths[F])>(out, record + kTextOffsets[F],
                                                                plain);
 }
 
+// "00" to "99", for two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// A count in decimal, as to_chars writes it; the numbers of a row are all far below 2^32.
+char* PutDecimal(char* out, std::uint32_t value) {
+    std::size_t size = 1;
+    for (std::uint32_t rest = value; rest >= 10; rest /= 10) ++size;
+    char* end = out + size;
+    for (char* at = end; value >= 10; value /= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+        if (at == out) return end;
+    }
+    *out = static_cast<char>('0' + value);
+    return end;
+}
+
 char* PutInteger(char* out, long long value) {
+    if (value >= 0 && value <= 0xFFFFFFFF)
+        return PutDecimal(out, static_cast<std::uint32_t>(value));
+    if (value < 0 && value >= -0xFFFFFFFFLL) {
+        *out++ = '-';
+        return PutDecimal(out, static_cast<std::uint32_t>(-value));
+    }
     return std::to_chars(out, out + 24, value).ptr;
+}
+
+// Most prices are whole cents, and to_chars's search for the shortest form is the dearest part
+// of a row. Below 65536 a float's neighbours lie less than a cent away, so a price whose cents
+// read back as that very float has them as its one shortest form, and to_chars would write
+// just that (fixed, not scientific, as it is never longer here). Proven against to_chars for
+// every float below 65536 in magnitude; the rest, and zeros, go to to_chars. Null when the
+// price is not such a one.
+char* PutCents(char* out, float price) {
+    const float size = std::fabs(price);
+    if (!(size < 65536.0f)) return nullptr;
+    const double cents = std::nearbyint(static_cast<double>(size) * 100.0);
+    if (cents < 1 || static_cast<float>(cents / 100.0) != size) return nullptr;
+    const auto whole = static_cast<std::uint32_t>(cents);
+    if (std::signbit(price)) *out++ = '-';
+    out = PutDecimal(out, whole / 100);
+    if (const std::uint32_t fraction = whole % 100; fraction != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
+    }
+    return out;
 }
 
 // The price as PriceText writes it.
 char* PutPrice(char* out, float price) {
+    if (char* end = PutCents(out, price)) return end;
     if (std::isnan(price)) return Put(out, "NaN");
     if (std::isinf(price)) return Put(out, price > 0 ? "Infinity" : "-Infinity");
     return std::to_chars(out, out + 32, price).ptr;
@@ -175,16 +233,28 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
                        : firstRow ? "\n  {\"record\": "
                                   : ",\n  {\"record\": ");
         out = PutInteger(out, recordNo);
-        // Each text's key with what stands around it, put together once.
-        static const std::array<std::string, kTextFieldCount> keys = [] {
-            std::array<std::string, kTextFieldCount> k;
-            for (int f = 0; f < kTextFieldCount; ++f)
-                k[static_cast<std::size_t>(f)] =
+        // Each text's key with what stands around it, put together once, each in a chunk of
+        // one size, so that it is copied in one move of known length and the row goes on from
+        // its end (the row's room has space for what is copied past it).
+        struct Key {
+            std::array<char, 32> chunk{};
+            std::size_t size = 0;
+        };
+        static const std::array<Key, kTextFieldCount> keys = [] {
+            std::array<Key, kTextFieldCount> k;
+            for (int f = 0; f < kTextFieldCount; ++f) {
+                const std::string key =
                     std::string(", \"") + ColumnName(kFirstTextColumn + f) + "\": ";
+                Key& into = k[static_cast<std::size_t>(f)];
+                into.size = key.size();
+                std::memcpy(into.chunk.data(), key.data(), key.size());
+            }
             return k;
         }();
         [&]<std::size_t... F>(std::index_sequence<F...>) {
-            ((out = Put(out, keys[F]), out = PutText<F>(text, out, record, plain)), ...);
+            ((std::memcpy(out, keys[F].chunk.data(), sizeof keys[F].chunk), out += keys[F].size,
+              out = PutText<F>(text, out, record, plain)),
+             ...);
         }
         (std::make_index_sequence<kTextFieldCount>());
         out = Put(out, ", \"inventory_no\": ");

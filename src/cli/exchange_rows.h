@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One record's row of an exchange format, put together straight from its stored bytes into a
-// buffer of the caller's: the texts turned into glyphs byte by byte, the numbers by to_chars.
+// buffer of the caller's: the texts turned into glyphs, the numbers as to_chars writes them.
 // The layouts are those ExchangeWriter describes.
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/exchange_writer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,20 +19,25 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 
 }  // namespace
 
+ExchangeWriter::ExchangeWriter(ExchangeFormat format, std::ostream& out)
+    : format_(format), out_(out), buffer_(new char[kFlushSize + kExchangeRowRoom]) {}
+
 void ExchangeWriter::ByteOrderMark() {
-    buffer_ += "\xEF\xBB\xBF";
+    Append("\xEF\xBB\xBF");
 }
 
 void ExchangeWriter::Begin() {
     if (format_ == ExchangeFormat::Json) {
-        buffer_ += '[';
+        Append("[");
         return;
     }
     if (format_ == ExchangeFormat::JsonLines) return;
     std::vector<std::string_view> names;
     for (int c = 0; c < kColumnCount; ++c) names.emplace_back(ColumnName(c));
-    AppendDelimitedRow(buffer_, format_ == ExchangeFormat::Tsv ? Delimited::Tsv : Delimited::Csv,
+    std::string header;
+    AppendDelimitedRow(header, format_ == ExchangeFormat::Tsv ? Delimited::Tsv : Delimited::Csv,
                        names);
+    Append(header);
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) {
@@ -38,23 +45,29 @@ void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) 
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const RecordBytes& record) {
-    char row[kExchangeRowRoom];
-    buffer_.append(row, FormatExchangeRow(format_, rows_ == 0, recordNo, record.data(), row));
+    used_ += FormatExchangeRow(format_, rows_ == 0, recordNo, record.data(), &buffer_[used_]);
     ++rows_;
-    FlushIfFull();
+    if (used_ >= kFlushSize) Flush();
 }
 
 void ExchangeWriter::End() {
-    if (format_ == ExchangeFormat::Json) buffer_ += rows_ == 0 ? "]\n" : "\n]\n";
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+    if (format_ == ExchangeFormat::Json) Append(rows_ == 0 ? "]\n" : "\n]\n");
+    Flush();
     out_.flush();
 }
 
-void ExchangeWriter::FlushIfFull() {
-    if (buffer_.size() < kFlushSize) return;
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+void ExchangeWriter::Append(std::string_view text) {
+    for (std::size_t room = 0; !text.empty(); text.remove_prefix(room)) {
+        room = std::min(text.size(), kFlushSize - used_);
+        std::memcpy(&buffer_[used_], text.data(), room);
+        used_ += room;
+        if (used_ == kFlushSize) Flush();
+    }
+}
+
+void ExchangeWriter::Flush() {
+    out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
+    used_ = 0;
 }
 
 }  // namespace tally

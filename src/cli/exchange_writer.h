@@ -5,9 +5,11 @@
 // with LF, a field with a quote quoted the same way (as Python's csv module and csvkit write
 // it), no other quoting, as no text holds a tab or a line break once its bytes are glyphs; JSON
 // as an array of objects, one a line; JSON Lines as one object a line, no header.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
-#include <string>
+#include <string_view>
 
 #include "cli/exchange_format.h"
 #include "storage/record.h"
@@ -16,7 +18,7 @@ namespace tally {
 
 class ExchangeWriter {
   public:
-    ExchangeWriter(ExchangeFormat format, std::ostream& out) : format_(format), out_(out) {}
+    ExchangeWriter(ExchangeFormat format, std::ostream& out);
     ExchangeWriter(const ExchangeWriter&) = delete;
     ExchangeWriter& operator=(const ExchangeWriter&) = delete;
 
@@ -31,11 +33,15 @@ class ExchangeWriter {
     void End();
 
   private:
-    void FlushIfFull();
+    void Append(std::string_view text);
+    void Flush();
 
     ExchangeFormat format_;
     std::ostream& out_;
-    std::string buffer_;
+    // The rows go straight into the buffer, which keeps room for one more past what is
+    // flushed at once.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     std::int64_t rows_ = 0;
 };
 
