@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "machine/service_error.h"
@@ -21,6 +22,22 @@ using test::PrintTo;  // cases print as their names
 std::string Text(const std::filesystem::path& file) {
     auto bytes = ReadBytes(file);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// Texts of every length up to two vectors and more, with one byte at every place: a control
+// code (below 32, or 127) is found wherever it stands, anything else is not.
+TEST(Printer, AControlCodeIsFoundAtEveryPlaceOfATextOfEveryLength) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const unsigned char byte : {0, 9, 31, 127, 32, 126, 128, 255}) {
+                std::string text(size, 'a');
+                text[at] = static_cast<char>(byte);
+                EXPECT_EQ(HasControlCode(text), byte < 32 || byte == 127)
+                    << "byte " << int{byte} << " at " << at << " of " << size;
+            }
+        }
+    }
+    EXPECT_FALSE(HasControlCode(""));
 }
 
 TEST(Printer, TabNumbersAndLineEnds) {

@@ -69,7 +69,7 @@ int RunCheck(const std::string& collection, std::ostream& out) {
             const std::uint8_t* record = run + i * kRecordLength;
             const float price = StoredPrice(record);
             // Most records have nothing to report: their texts and price are looked at in place,
-            // the texts eight bytes at a time.
+            // the texts sixteen bytes at a time.
             if (!std::isfinite(price) ||
                 HasControlCode({reinterpret_cast<const char*>(record), kInventoryOffset})) {
                 RecordBytes bytes;

@@ -43,7 +43,7 @@ constexpr std::uint64_t NonSpaceBytes(std::uint64_t x) {
 }
 // One past the last byte of the word marked in the mask, 0 when none is.
 constexpr std::size_t EndOf(std::uint64_t mask) {
-    return mask == 0 ? 0 : static_cast<std::size_t>(64 - std::countl_zero(mask)) / 8;
+    return static_cast<std::size_t>(64 - std::countl_zero(mask)) / 8;  // countl_zero(0) is 64
 }
 
 std::uint64_t Word(const std::uint8_t* bytes) {
@@ -162,17 +162,23 @@ constexpr std::array<char, 200> kDigitPairs = [] {
     return pairs;
 }();
 
-// A count in decimal, as to_chars writes it; the numbers of a row are all far below 2^32.
+// A count in decimal, as to_chars writes it; the numbers of a row are all far below 2^32. The
+// digits go straight to their places, two at a time from the right.
 char* PutDecimal(char* out, std::uint32_t value) {
     std::size_t size = 1;
     for (std::uint32_t rest = value; rest >= 10; rest /= 10) ++size;
-    char* end = out + size;
-    for (char* at = end; value >= 10; value /= 100) {
+    char* const end = out + size;
+    char* at = end;
+    while (value >= 100) {
         at -= 2;
         std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
-        if (at == out) return end;
+        value /= 100;
     }
-    *out = static_cast<char>('0' + value);
+    if (value >= 10) {
+        std::memcpy(at - 2, &kDigitPairs[2 * value], 2);
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
     return end;
 }
 

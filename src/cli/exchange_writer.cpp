@@ -41,11 +41,11 @@ void ExchangeWriter::Begin() {
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) {
-    Row(recordNo, EncodeRecord(record));
+    Row(recordNo, EncodeRecord(record).data());
 }
 
-void ExchangeWriter::Row(std::int64_t recordNo, const RecordBytes& record) {
-    used_ += FormatExchangeRow(format_, rows_ == 0, recordNo, record.data(), &buffer_[used_]);
+void ExchangeWriter::Row(std::int64_t recordNo, const std::uint8_t* record) {
+    used_ += FormatExchangeRow(format_, rows_ == 0, recordNo, record, &buffer_[used_]);
     ++rows_;
     if (used_ >= kFlushSize) Flush();
 }

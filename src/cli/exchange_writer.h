@@ -27,8 +27,8 @@ class ExchangeWriter {
     void ByteOrderMark();
     void Begin();
     void Row(std::int64_t recordNo, const CollectionRecord& record);
-    // The same from the record's stored bytes, with nothing decoded (cli/exchange_rows.h).
-    void Row(std::int64_t recordNo, const RecordBytes& record);
+    // The same from the record's 117 stored bytes, with nothing decoded (cli/exchange_rows.h).
+    void Row(std::int64_t recordNo, const std::uint8_t* record);
     // Closes the JSON array and sends what is buffered.
     void End();
 

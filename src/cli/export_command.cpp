@@ -36,11 +36,13 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
     writer.Begin();
     ProgressLine progress("tallybook export", static_cast<std::uint64_t>(reader.count()),
                           "records");
-    RecordBytes bytes{};
-    while (reader.Next(bytes)) {
-        writer.Row(reader.recordNo(), bytes);
-        if (reader.recordNo() % 4096 == 0)
-            progress.Update(static_cast<std::uint64_t>(reader.recordNo()));
+    const std::uint8_t* run = nullptr;
+    std::int64_t count = 0;
+    while (reader.NextRun(run, count)) {
+        const std::int64_t first = reader.recordNo() - count + 1;
+        for (std::int64_t i = 0; i < count; ++i)
+            writer.Row(first + i, run + static_cast<std::size_t>(i) * kRecordLength);
+        progress.Update(static_cast<std::uint64_t>(reader.recordNo()));
     }
     progress.Done();
     writer.End();

@@ -68,7 +68,7 @@ int RunFind(const FindOptions& options, std::ostream& out) {
             ++matches;
             total += r.price;
             if (writer) {
-                writer->Row(no, bytes);
+                writer->Row(no, bytes.data());
                 continue;
             }
             line.clear();

@@ -256,21 +256,28 @@ void ListingAsUtf8(const std::string& bytes, std::string& out) {
 }  // namespace
 
 bool HasControlCode(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, text.data() + i, 8);
-        const std::uint64_t del = x ^ (kOnes * 127);
-        // A high bit survives where a byte was below 32, or where it was 127 (zero after the xor).
-        if ((((x - kOnes * 32) & ~x) | ((del - kOnes) & ~del)) & kHighs) return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    if (size < 16) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (bytes[i] < 32 || bytes[i] == 127) return true;
+        }
+        return false;
     }
-    for (; i < text.size(); ++i) {
-        const auto code = static_cast<unsigned char>(text[i]);
-        if (code < 32 || code == 127) return true;
-    }
-    return false;
+    // Sixteen bytes at a time in the compiler's vector form, the last sixteen overlapping the
+    // run before them; a record's texts are looked at with one test at the end.
+    typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+    Bytes16 found{};
+    const auto look = [&](std::size_t at) {
+        Bytes16 v;
+        std::memcpy(&v, bytes + at, sizeof v);
+        found |= reinterpret_cast<Bytes16>((v < 32) | (v == 127));
+    };
+    for (std::size_t at = 0; at + 16 <= size; at += 16) look(at);
+    look(size - 16);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &found, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 void BlankControlCodes(char* text, std::size_t size) {

@@ -53,7 +53,7 @@ class PrinterStalled : public ServiceError {
 
 class PrinterSink;
 
-// The codes a printer takes as commands (below 32, and 127): whether the text has any, eight
+// The codes a printer takes as commands (below 32, and 127): whether the text has any, sixteen
 // bytes at a time as the listing is mostly plain text; and each of them turned into a space.
 bool HasControlCode(std::string_view text);
 void BlankControlCodes(char* text, std::size_t size);
