@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "storage/record.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -56,9 +57,13 @@ void SetFieldText(CollectionRecord& record, int field, const std::string& text) 
 RecordBytes EncodeRecord(const CollectionRecord& record) {
     RecordBytes bytes{};
     for (int field = 1; field <= kTextFieldCount; ++field) {
-        std::string text =
-            PadTo(FieldText(record, field), static_cast<std::size_t>(FieldWidth(field)));
-        std::memcpy(bytes.data() + kTextOffsets[field - 1], text.data(), text.size());
+        // The text cut or padded with spaces to its width, in place.
+        const std::string& text = FieldText(record, field);
+        const auto width = static_cast<std::size_t>(FieldWidth(field));
+        const std::size_t size = std::min(text.size(), width);
+        std::uint8_t* to = bytes.data() + kTextOffsets[field - 1];
+        std::memcpy(to, text.data(), size);
+        std::memset(to + size, ' ', width - size);
     }
     auto inventory = static_cast<std::uint16_t>(record.inventoryNo);
     bytes[kInventoryOffset] = static_cast<std::uint8_t>(inventory & 0xFF);
