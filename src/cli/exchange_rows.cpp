@@ -97,28 +97,30 @@ bool PlainTexts(const std::uint8_t* record) {
 // line breaks never occur: their bytes are glyphs.
 class TextField {
   public:
-    explicit TextField(ExchangeFormat format) : format_(format) {}
+    explicit TextField(ExchangeFormat format)
+        : format_(format),
+          json_(format == ExchangeFormat::Json || format == ExchangeFormat::JsonLines) {}
 
     // `plain`: every byte of the text stands for itself (PlainTexts). Those texts are copied
     // whole, the padding left past the end of the output; the others byte by byte.
     template <std::size_t Width>
     char* Put(char* out, const std::uint8_t* text, bool plain) const {
         const std::size_t end = TextEnd<Width>(text);
-        const bool json = format_ == ExchangeFormat::Json || format_ == ExchangeFormat::JsonLines;
-        if (json) *out++ = '"';
+        if (json_) *out++ = '"';
         if (plain) {
             std::memcpy(out, text, Width);
             out += end;
         } else {
             out = PutGlyphs(out, text, end);
         }
-        if (json) *out++ = '"';
+        if (json_) *out++ = '"';
         return out;
     }
 
   private:
-    char* PutGlyphs(char* out, const std::uint8_t* text, std::size_t size) const {
-        const bool json = format_ == ExchangeFormat::Json || format_ == ExchangeFormat::JsonLines;
+    // Out of line, so that the plain path above stays small enough to be inlined in the row.
+    [[gnu::noinline]] char* PutGlyphs(char* out, const std::uint8_t* text, std::size_t size) const {
+        const bool json = json_;
         const bool csv = format_ == ExchangeFormat::Csv;
         bool quoted = false;
         for (std::size_t i = 0; i < size && !json && !quoted; ++i)
@@ -141,6 +143,7 @@ class TextField {
     }
 
     ExchangeFormat format_;
+    bool json_;
 };
 
 // Text field F (from 0) of the record, its offset and width known when compiled.
