@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -246,7 +247,7 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
         // one size, so that it is copied in one move of known length and the row goes on from
         // its end (the row's room has space for what is copied past it).
         struct Key {
-            std::array<char, 32> chunk{};
+            std::array<char, 16> chunk{};  // the longest, ", \"disk_type\": ", has 15
             std::size_t size = 0;
         };
         static const std::array<Key, kTextFieldCount> keys = [] {
@@ -255,6 +256,7 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
                 const std::string key =
                     std::string(", \"") + ColumnName(kFirstTextColumn + f) + "\": ";
                 Key& into = k[static_cast<std::size_t>(f)];
+                if (key.size() > into.chunk.size()) std::abort();  // a longer name needs more room
                 into.size = key.size();
                 std::memcpy(into.chunk.data(), key.data(), key.size());
             }
