@@ -36,6 +36,17 @@ CollectionRecord Rec(const std::string& name, const std::string& company, int in
     return r;
 }
 
+// The record numbers of find's CSV rows, space-separated.
+std::string RecordNumbers(const std::string& csv) {
+    std::string records;
+    std::istringstream rows(csv);
+    std::string row;
+    std::getline(rows, row);  // the header
+    while (std::getline(rows, row))
+        records += (records.empty() ? "" : " ") + row.substr(0, row.find(','));
+    return records;
+}
+
 class FindTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -74,12 +85,7 @@ TEST_F(FindTest, FoldsTheCaseOfCodePage437LettersInTheChosenFields) {
         args.insert(args.end(), {"--format", "csv"});
         SCOPED_TRACE(c.args[0]);
         const CliRun run = RunCli(args);
-        std::string records;
-        std::istringstream rows(run.out);
-        std::string row;
-        std::getline(rows, row);  // the header
-        while (std::getline(rows, row))
-            records += (records.empty() ? "" : " ") + row.substr(0, row.find(','));
+        const std::string records = RecordNumbers(run.out);
         EXPECT_EQ(records, c.records);
         EXPECT_EQ(run.status, records.empty() ? 1 : 0);
     }
@@ -106,12 +112,7 @@ TEST(FindFields, AHitCountsOnlyInsideOneFieldsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const CliRun run = RunCli({"find", "EDGES", c.text, "--format", "csv"});
-        std::string records;
-        std::istringstream rows(run.out);
-        std::string row;
-        std::getline(rows, row);  // the header
-        while (std::getline(rows, row))
-            records += (records.empty() ? "" : " ") + row.substr(0, row.find(','));
+        const std::string records = RecordNumbers(run.out);
         EXPECT_EQ(records, c.records);
     }
 }

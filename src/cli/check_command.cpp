@@ -7,6 +7,7 @@
 
 #include "cli/exchange_values.h"
 #include "cli/progress_line.h"
+#include "cli/whole_collection.h"
 #include "machine/numbers_and_text.h"
 #include "machine/printer.h"
 #include "storage/collection_reader.h"
@@ -81,10 +82,7 @@ int RunCheck(const std::string& collection, std::ostream& out) {
     }
     progress.Done();
     if (reader.partialBytes() > 0) {
-        out << collection << ": " << reader.partialBytes()
-            << (reader.partialBytes() == 1 ? " byte after record " : " bytes after record ")
-            << reader.count() << (reader.partialBytes() == 1 ? " is" : " are")
-            << " a partial record\n";
+        out << collection << ": " << PartialRecordNote(reader) << '\n';
         ++findings;
     }
     const Leftovers left = FindLeftovers(collection);

@@ -15,7 +15,7 @@
 #include "cli/subcommand_registry.h"
 
 #ifndef TALLYBOOK_VERSION
-#define TALLYBOOK_VERSION "2.4"
+#error "TALLYBOOK_VERSION is the project's version, given by the build (CMakeLists.txt)"
 #endif
 
 namespace tally {
@@ -198,6 +198,8 @@ std::string TopLevelUsage() {
            "  TALLYBOOK_MOUSE    0 turns the mouse off\n"
            "  NO_COLOR           set and not empty: no colours; the highlight in reverse video\n"
            "  COMSPEC, SHELL     the command interpreter of Shell to DOS (default /bin/sh)\n"
+           "  ESCDELAY           milliseconds to wait after Esc for the rest of a key's sequence\n"
+           "                     (default 250)\n"
            "\n"
            "Files beside a collection NAME: NAME.BAK, the version before the last delete, sort,\n"
            "import or restore; NAME.LCK, the lock that keeps it to one Tallybook at a time;\n"

@@ -7,7 +7,9 @@
 
 #include "cli/delimited_text.h"
 #include "cli/exchange_values.h"
+#include "cli/output_terminal.h"
 #include "cli/whole_collection.h"
+#include "machine/numbers_and_text.h"
 #include "ops/compare_collection.h"
 #include "storage/datafile_reader.h"
 
@@ -18,13 +20,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::array<const char*, 4> kSectionNames = {"owned", "missing", "extra", "duplicates"};
-
-std::size_t Columns(std::string_view utf8) {
-    std::size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -51,8 +46,7 @@ class TextTable {
                 if (c > 0) line += "  ";
                 line += right_[c] ? pad + row[c] : row[c] + pad;
             }
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            out += line + '\n';
+            out += TrimRight(line) + '\n';
         }
     }
 
@@ -248,6 +242,10 @@ std::string JsonReport(const Report& r, const CompareOptions& options) {
 }
 
 }  // namespace
+
+std::vector<std::string> CompareSectionNames() {
+    return {kSectionNames.begin(), kSectionNames.end()};
+}
 
 std::optional<CompareSection> ParseCompareSection(std::string_view name) {
     for (std::size_t i = 0; i < kSectionNames.size(); ++i) {

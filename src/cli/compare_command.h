@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/exchange_format.h"
 
@@ -15,6 +16,8 @@ enum class CompareSection { Owned, Missing, Extra, Duplicates };
 
 // "owned", "missing", "extra", "duplicates", any case.
 std::optional<CompareSection> ParseCompareSection(std::string_view name);
+// Those names in that order, for the usage and the option check.
+std::vector<std::string> CompareSectionNames();
 
 struct CompareOptions {
     std::string collection;

@@ -39,11 +39,8 @@ std::vector<std::string> ExchangeFormatNameList(FormatUse use) {
 
 std::string ExchangeFormatNames(std::string_view separator, FormatUse use) {
     std::string names;
-    for (const ExchangeFormatInfo& info : kExchangeFormats) {
-        if (!Serves(info, use)) continue;
-        if (!names.empty()) names += separator;
-        names += info.name;
-    }
+    for (const std::string& name : ExchangeFormatNameList(use))
+        names += (names.empty() ? "" : std::string(separator)) + name;
     return names;
 }
 
@@ -52,12 +49,6 @@ std::optional<ExchangeFormat> ParseExchangeFormat(const std::string& name) {
     for (const ExchangeFormatInfo& info : kExchangeFormats)
         if (upper == UpperCase(std::string(info.name))) return info.format;
     return std::nullopt;
-}
-
-std::string_view ExchangeFormatName(ExchangeFormat format) {
-    for (const ExchangeFormatInfo& info : kExchangeFormats)
-        if (info.format == format) return info.name;
-    return kExchangeFormats.front().name;
 }
 
 ExchangeFormat FormatOfFileName(const std::string& name) {

@@ -35,7 +35,6 @@ std::string ExchangeFormatNames(std::string_view separator, FormatUse use = Form
 std::vector<std::string> ExchangeFormatNameList(FormatUse use);
 // A format's name, any case.
 std::optional<ExchangeFormat> ParseExchangeFormat(const std::string& name);
-std::string_view ExchangeFormatName(ExchangeFormat format);
 // The format import reads from a file with that name's extension (.csv, .tsv, .json, .jsonl),
 // else csv.
 ExchangeFormat FormatOfFileName(const std::string& name);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "machine/cp437.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 
@@ -28,12 +29,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
-}
-
-std::string_view TrimSpaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
 }
 
 // The next code point of strict UTF-8 (no overlong forms, no surrogates), or false.

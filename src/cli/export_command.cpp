@@ -26,10 +26,8 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
     }
     CollectionReader reader(collection);
     if (reader.partialBytes() > 0) {
-        const bool one = reader.partialBytes() == 1;
-        err << "tallybook export: " << collection << ": the " << reader.partialBytes()
-            << (one ? " byte after record " : " bytes after record ") << reader.count()
-            << (one ? " is" : " are") << " a partial record, not exported\n";
+        err << "tallybook export: " << collection << ": the " << PartialRecordNote(reader)
+            << ", not exported\n";
     }
     ExchangeWriter writer(options.format, to);
     if (options.byteOrderMark) writer.ByteOrderMark();

@@ -62,15 +62,16 @@ int RunFind(const FindOptions& options, std::ostream& out) {
     while (needle && reader.NextRun(run, runCount)) {
         const std::int64_t first = reader.recordNo() - runCount + 1;
         for (const std::size_t i : scan.Matches(run, static_cast<std::size_t>(runCount), first)) {
-            std::memcpy(bytes.data(), run + i * kRecordLength, kRecordLength);
-            DecodeRecord(bytes, r);
+            const std::uint8_t* record = run + i * kRecordLength;
             const std::int64_t no = first + static_cast<std::int64_t>(i);
             ++matches;
-            total += r.price;
             if (writer) {
-                writer->Row(no, bytes.data());
+                writer->Row(no, record);  // from the stored bytes, nothing decoded
                 continue;
             }
+            std::memcpy(bytes.data(), record, kRecordLength);
+            DecodeRecord(bytes, r);
+            total += r.price;
             line.clear();
             line += Cell(std::to_string(no), 6, true) + "  " + Cell(TrimRight(r.name), 20, false) +
                     "  " + Cell(TrimRight(r.company), 20, false) + "  " +

@@ -234,7 +234,9 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
 
 void WriteHtmlPage(const std::string& title, const std::vector<CollectionRecord>& records,
                    std::ostream& out) {
-    const CollectionStats all = CollectStats(records, std::nullopt);
+    // The figures of the whole collection come with those of a grouping.
+    const CollectionStats byType = CollectStats(records, StatsGrouping::Type);
+    const PriceFigures& all = byType.all;
     std::string page;
     page.reserve(kFlushSize + 4096);
     page +=
@@ -249,16 +251,15 @@ void WriteHtmlPage(const std::string& title, const std::vector<CollectionRecord>
     page += "</style>\n</head>\n<body>\n<h1>";
     AppendHtmlEscaped(page, title);
     const std::string summary =
-        std::to_string(all.all.count) + " records, value " + NumberText(all.all.total);
+        std::to_string(all.count) + " records, value " + NumberText(all.total);
     page += "</h1>\n<p id=\"summary\">" + summary + "</p>\n<div class=\"charts\">\n";
-    AppendChart(page, "By type", CollectStats(records, StatsGrouping::Type));
+    AppendChart(page, "By type", byType);
     AppendChart(page, "By year", CollectStats(records, StatsGrouping::Year));
     page +=
         "</div>\n<p id=\"tools\" hidden><label>Filter <input id=\"filter\" type=\"search\" "
         "autocomplete=\"off\"></label> <span id=\"shown\" aria-live=\"polite\">" +
-        std::to_string(all.all.count) + " of " + std::to_string(all.all.count) +
-        " records shown, value " + NumberText(all.all.total) +
-        "</span></p>\n<table id=\"records\">\n<thead><tr>";
+        std::to_string(all.count) + " of " + std::to_string(all.count) + " records shown, value " +
+        NumberText(all.total) + "</span></p>\n<table id=\"records\">\n<thead><tr>";
     for (int c = 0; c < kColumnCount; ++c) {
         const bool number = c == kRecordColumn || c == kInventoryColumn || c == kPriceColumn;
         page += number ? "<th scope=\"col\" data-type=\"number\">" : "<th scope=\"col\">";

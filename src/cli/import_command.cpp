@@ -161,8 +161,10 @@ struct Tally {
     std::int64_t total = 0;
 };
 
+// `inputSize`: the size of the file read, where it is a regular file (for the progress line).
 void ImportInto(int fd, int current, const ImportOptions& options, std::istream& in,
-                ExchangeFormat format, ImportProblems& problems, Tally& tally) {
+                std::optional<std::uint64_t> inputSize, ExchangeFormat format,
+                ImportProblems& problems, Tally& tally) {
     const std::string& fileName = options.file;
     const Existing before = options.mode == ImportMode::Replace || current < 0
                                 ? Existing{}
@@ -174,10 +176,8 @@ void ImportInto(int fd, int current, const ImportOptions& options, std::istream&
     std::vector<bool> given(options.mode == ImportMode::Update ? static_cast<std::size_t>(existing)
                                                                : 0);
     // The share of the input read, where its size is known; the rows read otherwise.
-    struct stat info {};
-    const bool sized =
-        options.file != "-" && ::stat(options.file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    ProgressLine progress("tallybook import", sized ? static_cast<std::uint64_t>(info.st_size) : 0,
+    const bool sized = inputSize.has_value();
+    ProgressLine progress("tallybook import", inputSize.value_or(0),
                           sized ? "bytes read" : "rows read");
     std::uint64_t rows = 0;
     ReadExchange(in, format, problems, [&](const ImportRow& row) {
@@ -232,9 +232,11 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
     const std::string fileName = options.file == "-" ? "(stdin)" : options.file;
     const ExchangeFormat format = options.format.value_or(FormatOfFileName(options.file));
     std::ifstream file;
+    std::optional<std::uint64_t> inputSize;
     if (options.file != "-") {
         struct stat info {};
-        if (::stat(options.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        const bool known = ::stat(options.file.c_str(), &info) == 0;
+        if (known && S_ISDIR(info.st_mode)) {
             err << "tallybook import: " << FileErrorMessage(EISDIR, options.file) << '\n';
             return 1;
         }
@@ -243,6 +245,7 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
             err << "tallybook import: " << FileErrorMessage(errno, options.file) << '\n';
             return 1;
         }
+        if (known && S_ISREG(info.st_mode)) inputSize = static_cast<std::uint64_t>(info.st_size);
     }
     std::istream& in = options.file == "-" ? std::cin : file;
     ImportProblems problems(fileName);
@@ -268,7 +271,7 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
             }
         }
         ReplaceCollection(options.collection, [&](int fd) {
-            ImportInto(fd, current, options, in, format, problems, tally);
+            ImportInto(fd, current, options, in, inputSize, format, problems, tally);
         });
     } catch (const ImportRefused&) {
         problems.Report(err);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 namespace tally {
 
@@ -19,6 +20,13 @@ OutputTerminal DescribeOutput(const std::ostream& out) {
     const char* codeset = nl_langinfo(CODESET);
     terminal.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     return terminal;
+}
+
+std::size_t Columns(std::string_view utf8) {
+    std::size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
 }
 
 }  // namespace tally

@@ -2,13 +2,11 @@
 #include "cli/replacing_output.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "machine/files.h"
 #include "machine/service_error.h"
@@ -50,28 +48,9 @@ int ReplacingOutput::Buffer::sync() {
     return Drain() ? 0 : -1;
 }
 
-namespace {
-
-// A file written anew takes no lock, so what a killed writer left beside it is known by the
-// writer's process id in its name: one whose writer is gone is removed, one of a writer still
-// at work is left to it.
-void RemoveOrphans(const std::string& path) {
-    for (const std::string& name : FindLeftovers(path).newVersions) {
-        const std::size_t dot = name.rfind('.', name.size() - 5);
-        const long pid = std::strtol(name.c_str() + dot + 1, nullptr, 10);
-        struct stat info {};
-        if (pid <= 0 || ::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid())
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(name.c_str());
-    }
-}
-
-}  // namespace
-
 ReplacingOutput::ReplacingOutput(const std::string& path) : path_(path) {
     target_ = ResolvedCollectionPath(path);
-    RemoveOrphans(path);
+    RemoveOrphanedNewVersions(path);
     struct stat old {};
     const bool hadOld = ::lstat(target_.c_str(), &old) == 0;
     if (!hadOld && errno != ENOENT) throw ServiceError(FileErrorMessage(errno, path));

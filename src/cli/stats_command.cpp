@@ -6,19 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/delimited_text.h"
+#include "cli/output_terminal.h"
 #include "cli/whole_collection.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 
 namespace {
-
-// Code points, which is columns for every glyph a record can hold.
-std::size_t Columns(std::string_view utf8) {
-    std::size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 std::string Fitted(const std::string& utf8, std::size_t width, bool blocks) {
     if (Columns(utf8) <= width) return utf8 + std::string(width - Columns(utf8), ' ');
@@ -55,11 +49,6 @@ std::string Bar(double value, double max, int width, bool blocks) {
         used = static_cast<int>(cells);
     }
     return bar + std::string(static_cast<std::size_t>(std::max(width - used, 0)), ' ');
-}
-
-std::string TrimmedRight(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
 }
 
 // One line, or a figure a line where that is wider than the terminal.
@@ -158,10 +147,10 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
     if (barWidth < 4) barWidth = 0;
 
     out += '\n';
-    out += TrimmedRight(Fitted(header, labelWidth, terminal.utf8) + "  " +
-                        RightAligned("records", countWidth) + " " +
-                        std::string(static_cast<std::size_t>(barWidth), ' ') + "  " +
-                        RightAligned("value", valueWidth)) +
+    out += TrimRight(Fitted(header, labelWidth, terminal.utf8) + "  " +
+                     RightAligned("records", countWidth) + " " +
+                     std::string(static_cast<std::size_t>(barWidth), ' ') + "  " +
+                     RightAligned("value", valueWidth)) +
            '\n';
     for (const StatsGroup& g : stats.groups) {
         std::string line = Fitted(g.label, labelWidth, terminal.utf8) + "  " +
@@ -170,7 +159,7 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
                                barWidth, terminal.utf8) +
                            "  " + RightAligned(NumberText(g.figures.total), valueWidth) + " " +
                            Bar(g.figures.total, maxValue, barWidth, terminal.utf8);
-        out += TrimmedRight(std::move(line)) + '\n';
+        out += TrimRight(line) + '\n';
     }
     return out;
 }

@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/check_command.h"
@@ -62,13 +64,12 @@ Subcommand Import() {
         [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<ImportOptions>();
             auto format = std::make_shared<std::string>();
-            auto appended = std::make_shared<bool>(false);
             auto replace = std::make_shared<bool>(false);
             auto update = std::make_shared<bool>(false);
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("FILE", options->file, "The rows to read (- is stdin)")->required();
-            CLI::Option* append =
-                app.add_flag("--append", *appended, "Adds every row as a new record (the default)");
+            CLI::Option* append = app.add_flag("--append")
+                                      ->description("Adds every row as a new record (the default)");
             CLI::Option* replaceFlag =
                 app.add_flag("--replace", *replace, "Makes the collection hold exactly the rows");
             CLI::Option* updateFlag = app.add_flag(
@@ -84,7 +85,7 @@ Subcommand Import() {
                            ExchangeFormatNames(", ", FormatUse::Import) +
                                " (default: from FILE's extension, else csv)")
                 ->check(CLI::IsMember(ExchangeFormatNameList(FormatUse::Import), CLI::ignore_case));
-            return [options, format, replace, update, appended](std::ostream&, std::ostream& err) {
+            return [options, format, replace, update](std::ostream&, std::ostream& err) {
                 if (*replace) options->mode = ImportMode::Replace;
                 if (*update) options->mode = ImportMode::Update;
                 if (!format->empty()) options->format = ParseExchangeFormat(*format);
@@ -169,10 +170,22 @@ Subcommand Restore() {
 // The formats of the reports of compare and stats: a table for people, or rows for scripts.
 const std::vector<std::string> kReportFormats = {"table", "csv", "tsv", "json"};
 
+// Names joined by `separator`, the last two by `last` ("a, b or c").
+std::string Joined(const std::vector<std::string>& names, std::string_view separator,
+                   std::string_view last) {
+    std::string joined;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) joined += i + 1 == names.size() ? last : separator;
+        joined += names[i];
+    }
+    return joined;
+}
+
 Subcommand Compare() {
     return {
         "compare",
-        "COLLECTION LIST [--only owned|missing|extra|duplicates] [-f table|csv|tsv|json]",
+        "COLLECTION LIST [--only " + Joined(CompareSectionNames(), "|", "|") + "] [-f " +
+            Joined(kReportFormats, "|", "|") + "]",
         "which titles of a reference list (XML datafile) the collection holds and lacks",
         [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<CompareOptions>();
@@ -185,8 +198,7 @@ Subcommand Compare() {
             app.add_option("--only", *only,
                            "One part: owned, missing, extra (records not in the list) or "
                            "duplicates (titles held more than once)")
-                ->check(
-                    CLI::IsMember({"owned", "missing", "extra", "duplicates"}, CLI::ignore_case));
+                ->check(CLI::IsMember(CompareSectionNames(), CLI::ignore_case));
             app.add_option("-f,--format", *format,
                            "table (default: the parts and a line of counts), csv, tsv or json")
                 ->check(CLI::IsMember(kReportFormats, CLI::ignore_case));
@@ -200,7 +212,7 @@ Subcommand Compare() {
 
 Subcommand Stats() {
     return {
-        "stats", "COLLECTION [--by FIELD] [-f table|csv|tsv|json]",
+        "stats", "COLLECTION [--by FIELD] [-f " + Joined(kReportFormats, "|", "|") + "]",
         "the count and the total, mean and median price, by a field's values",
         [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<StatsOptions>();
@@ -208,7 +220,7 @@ Subcommand Stats() {
             auto format = std::make_shared<std::string>("table");
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.footer("Example: tallybook stats GAMES.DAT --by decade");
-            app.add_option("--by", *by, "type, year, decade, company, disk_type, video or sound")
+            app.add_option("--by", *by, Joined(StatsGroupingNames(), ", ", " or "))
                 ->check(CLI::IsMember(StatsGroupingNames(), CLI::ignore_case));
             app.add_option("-f,--format", *format,
                            "table (default: bars fitted to the terminal), csv, tsv or json")

@@ -6,14 +6,19 @@
 
 namespace tally {
 
+std::string PartialRecordNote(const CollectionReader& reader) {
+    const bool one = reader.partialBytes() == 1;
+    return std::to_string(reader.partialBytes()) +
+           (one ? " byte after record " : " bytes after record ") + std::to_string(reader.count()) +
+           (one ? " is" : " are") + " a partial record";
+}
+
 std::vector<CollectionRecord> ReadWholeCollection(const std::string& path, const char* command,
                                                   std::ostream& err) {
     CollectionReader reader(path);
     if (reader.partialBytes() > 0) {
-        const bool one = reader.partialBytes() == 1;
-        err << "tallybook " << command << ": " << path << ": the " << reader.partialBytes()
-            << (one ? " byte after record " : " bytes after record ") << reader.count()
-            << (one ? " is" : " are") << " a partial record, left out\n";
+        err << "tallybook " << command << ": " << path << ": the " << PartialRecordNote(reader)
+            << ", left out\n";
     }
     std::vector<CollectionRecord> records(static_cast<std::size_t>(reader.count()));
     ProgressLine progress(std::string("tallybook ") + command, records.size(), "records read");

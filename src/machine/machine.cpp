@@ -9,6 +9,15 @@
 
 namespace tally {
 
+namespace {
+
+// An Esc that was typed, not one inside a paste.
+bool IsTypedEsc(const Typed& typed) {
+    return !typed.pasted && typed.text == keys::kEsc;
+}
+
+}  // namespace
+
 Machine::Machine(Terminal& t, Clock& c, MouseDriver& m)
     : terminal(t), clock(c), mouseDriver(m), commandProcessor(RunSystemCommandProcessor) {
     printer.WatchKeys(clock, [this](double seconds) { return EscapeWithin(seconds); });
@@ -16,8 +25,7 @@ Machine::Machine(Terminal& t, Clock& c, MouseDriver& m)
 
 bool Machine::EscapeWithin(double seconds) {
     WaitForInput(seconds, true);
-    const auto esc = std::find_if(pendingKeys_.begin(), pendingKeys_.end(),
-                                  [](const Typed& t) { return !t.pasted && t.text == keys::kEsc; });
+    const auto esc = std::find_if(pendingKeys_.begin(), pendingKeys_.end(), IsTypedEsc);
     if (esc == pendingKeys_.end()) return false;
     pendingKeys_.erase(pendingKeys_.begin(), esc + 1);
     return true;
@@ -26,8 +34,7 @@ bool Machine::EscapeWithin(double seconds) {
 bool Machine::DiscardTypedKeys() {
     while (WaitForInput(0, true)) {
     }
-    const bool esc = std::any_of(pendingKeys_.begin(), pendingKeys_.end(),
-                                 [](const Typed& t) { return !t.pasted && t.text == keys::kEsc; });
+    const bool esc = std::any_of(pendingKeys_.begin(), pendingKeys_.end(), IsTypedEsc);
     pendingKeys_.clear();
     keptScanCode_.reset();
     return esc;

@@ -284,12 +284,9 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     decoder_ = InputDecoder(bindings);
     escapeWait_ = EscapeWait(std::getenv("ESCDELAY"));
 
-    const char* term = std::getenv("TERM");
-    const std::string termName = term ? term : "";
-    auto startsWith = [&](const char* prefix) { return termName.rfind(prefix, 0) == 0; };
     mouseAvailable_ =
-        mouseWanted && (HasString("kmous") || startsWith("xterm") || startsWith("screen") ||
-                        startsWith("tmux") || startsWith("rxvt"));
+        mouseWanted && (HasString("kmous") || TermStartsWith("xterm") || TermStartsWith("screen") ||
+                        TermStartsWith("tmux") || TermStartsWith("rxvt"));
     MouseReporting(true);
     ProgramModes(true);
 
@@ -343,8 +340,7 @@ NcursesTerminal::~NcursesTerminal() {
 
 void NcursesTerminal::SetUpColors() {
     colorMode_ = ColorMode::Mono;
-    const char* noColor = std::getenv("NO_COLOR");
-    if (noColor != nullptr && *noColor != '\0') return;
+    if (EnvironmentHas("NO_COLOR")) return;
     if (!has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) return;
     // Pair 0 painted white on black, not in the terminal's own default colours.
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);

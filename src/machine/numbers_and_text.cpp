@@ -163,6 +163,12 @@ std::string TrimLeft(const std::string& text) {
     return start == std::string::npos ? "" : text.substr(start);
 }
 
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
 std::string TrimRight(const std::string& text) {
     std::size_t end = text.find_last_not_of(' ');
     return end == std::string::npos ? "" : text.substr(0, end + 1);

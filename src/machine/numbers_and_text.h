@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tally {
 
@@ -38,6 +39,8 @@ bool ToInt16(double value, std::int16_t& out);
 std::string TrimLeft(const std::string& text);
 std::string TrimRight(const std::string& text);
 std::string Trim(const std::string& text);
+// The text without the spaces at either end, in place.
+std::string_view TrimSpaces(std::string_view text);
 // Upper-casing changes a to z only: the other bytes of code page 437 stay as they are.
 inline char UpperChar(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

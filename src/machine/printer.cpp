@@ -325,17 +325,14 @@ double Printer::Now() {
 }
 
 void Printer::OpenSink() {
-    const std::string destination = destination_.empty() ? PrinterDestination() : destination_;
+    const std::string destination = Destination();
     sinkCharset_ = charset_ ? *charset_ : DefaultCharset(destination);
     sink_ = OpenPrinterSink(destination);
 }
 
 void Printer::EndJob(bool cancelled) {
     const std::string name = sink_ ? sink_->name() : std::string();
-    if (sink_) sink_->Abandon();
-    sink_.reset();
-    buffer_.clear();
-    column_ = 1;
+    Cancel();
     if (cancelled) throw PrintCancelled{};
     throw PrinterStalled("Printer fault (" + name + "): Device timeout (nothing taken for " +
                          IntegerText(static_cast<long long>(stallLimit_)).substr(1) + " seconds)");

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "machine/cp437.h"
+#include "machine/numbers_and_text.h"
 
 namespace tally {
 
@@ -36,15 +37,9 @@ int FieldOf(StatsGrouping grouping) {
     return 3;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
 // The group of a record, and whether it is a value of the field itself.
 std::pair<std::string, bool> GroupOf(const CollectionRecord& record, StatsGrouping grouping) {
-    const std::string_view text = Trimmed(FieldText(record, FieldOf(grouping)));
+    const std::string_view text = TrimSpaces(FieldText(record, FieldOf(grouping)));
     if (text.empty()) return {kEmptyGroup, false};
     if (grouping == StatsGrouping::Decade) {
         const bool year = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -111,15 +106,8 @@ const char* StatsGroupingName(StatsGrouping grouping) {
 
 std::optional<StatsGrouping> ParseStatsGrouping(std::string_view name) {
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-        const std::string_view known = kNames[i];
-        if (name.size() != known.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k) {
-            const char c =
-                name[k] >= 'A' && name[k] <= 'Z' ? static_cast<char>(name[k] + 32) : name[k];
-            same = c == known[k];
-        }
-        if (same) return static_cast<StatsGrouping>(i);
+        if (UpperCase(std::string(name)) == UpperCase(kNames[i]))
+            return static_cast<StatsGrouping>(i);
     }
     return std::nullopt;
 }

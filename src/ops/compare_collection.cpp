@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "machine/cp437.h"
+#include "machine/numbers_and_text.h"
 #include "search/title_key.h"
 #include "storage/datafile_name.h"
 
@@ -46,12 +47,6 @@ std::u32string FromStored(const std::string& stored, bool& fills) {
     for (std::size_t i = 0; i < end; ++i)
         out += Cp437ToUnicode(static_cast<std::uint8_t>(stored[i]));
     return out;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
 }
 
 // What matching needs of a listed title.
@@ -114,9 +109,9 @@ Comparison CompareWithList(const std::vector<CollectionRecord>& records, const D
         const EntryName split = entry.description.empty() || entry.description == entry.name
                                     ? fromName
                                     : SplitEntryName(entry.description);
-        std::string year(Trimmed(entry.year));
+        std::string year(TrimSpaces(entry.year));
         if (year.empty()) year = !split.year.empty() ? split.year : fromName.year;
-        std::string publisher(Trimmed(entry.manufacturer));
+        std::string publisher(TrimSpaces(entry.manufacturer));
         if (publisher.empty())
             publisher = !split.publisher.empty() ? split.publisher : fromName.publisher;
 
@@ -165,7 +160,7 @@ Comparison CompareWithList(const std::vector<CollectionRecord>& records, const D
         const TitleKey key = MakeTitleKey(name, nameCut);
         if (key.core.empty()) continue;
         const std::string company = MakeCompanyKey(FromStored(record.company, companyCut));
-        const std::string_view year = Trimmed(record.year);
+        const std::string_view year = TrimSpaces(record.year);
 
         using Score = std::tuple<bool, int, std::ptrdiff_t, std::ptrdiff_t>;
         std::size_t best = Comparison::kNoTitle;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ops/print_records.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -17,6 +15,7 @@
 #include "machine/service_error.h"
 #include "ops/collection_prompt.h"
 #include "storage/collection_file.h"
+#include "storage/collection_reader.h"
 
 namespace tally {
 
@@ -166,11 +165,7 @@ void ShowPrinterFault(Program& p) {
 bool PrinterIsTheCollection(Program& p) {
     const std::string destination = p.machine.printer.Destination();
     if (destination.empty() || destination[0] == '|') return false;
-    struct stat printer {
-    }, collection{};
-    return ::stat(destination.c_str(), &printer) == 0 &&
-           ::stat(p.collectionName.c_str(), &collection) == 0 &&
-           printer.st_dev == collection.st_dev && printer.st_ino == collection.st_ino;
+    return IsSameFile(destination, p.collectionName);
 }
 
 }  // namespace

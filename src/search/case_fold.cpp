@@ -47,9 +47,4 @@ char32_t SmallLetter(char32_t ch) {
     return IsCapital(ch) ? ch + 32 : ch;
 }
 
-bool ContainsFolded(const std::string& cp437, const std::string& foldedNeedle, CaseRule rule) {
-    if (foldedNeedle.empty()) return true;
-    return FoldCase(cp437, rule).find(foldedNeedle) != std::string::npos;
-}
-
 }  // namespace tally

@@ -32,7 +32,4 @@ std::string FoldCase(const std::string& cp437, CaseRule rule);
 // a typed capital that code page 437 lacks ("À") still finds its small letter ("à").
 char32_t SmallLetter(char32_t ch);
 
-// Whether the code page 437 text contains the needle, which is folded by the rule already.
-bool ContainsFolded(const std::string& cp437, const std::string& foldedNeedle, CaseRule rule);
-
 }  // namespace tally

@@ -34,9 +34,7 @@ void ReopenCollection(Storage& k) {
 void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write) {
     ReplaceCollection(k.collectionName, write);
     ReopenCollection(k);
-    // The lock is always a CollectionLock; the state above only keeps it.
-    if (k.collectionLock)
-        std::static_pointer_cast<CollectionLock>(k.collectionLock)->Follow(k.collectionName);
+    if (k.collectionLock) k.collectionLock->Follow(k.collectionName);
 }
 
 }  // namespace tally

@@ -132,7 +132,7 @@ CollectionLock CollectionLock::Acquire(const std::string& path) {
             lock.files_.push_back(file);
         }
     }
-    TidyLeftovers(path);
+    TidyLeftovers(target);
     return lock;
 }
 

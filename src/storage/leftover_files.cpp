@@ -3,11 +3,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -74,14 +77,11 @@ std::string PendingBackupName(const std::string& target, int attempt) {
     return target + Mark(attempt) + ".BAK.TMP";
 }
 
-Leftovers FindLeftovers(const std::string& path) {
+namespace {
+
+// The leftovers beside `target`, the file a collection's name resolves to.
+Leftovers FindLeftoversAt(const std::string& target) {
     Leftovers found;
-    std::string target;
-    try {
-        target = ResolvedCollectionPath(path);
-    } catch (const std::exception&) {
-        return found;  // a name no save would follow has no leftovers of its own
-    }
     const std::string directory = DirectoryPart(target);
     const std::string base = target.substr(directory.size()) + ".";
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
@@ -106,10 +106,31 @@ Leftovers FindLeftovers(const std::string& path) {
     return found;
 }
 
-void TidyLeftovers(const std::string& path) {
+}  // namespace
+
+Leftovers FindLeftovers(const std::string& path) {
+    std::string target;
     try {
-        const Leftovers found = FindLeftovers(path);
-        const std::string target = ResolvedCollectionPath(path);
+        target = ResolvedCollectionPath(path);
+    } catch (const std::exception&) {
+        return {};  // a name no save would follow has no leftovers of its own
+    }
+    return FindLeftoversAt(target);
+}
+
+void RemoveOrphanedNewVersions(const std::string& path) {
+    for (const std::string& name : FindLeftovers(path).newVersions) {
+        // NAME.PID.TMP or NAME.PID-N.TMP: the process id follows the last dot but one.
+        const std::size_t dot = name.rfind('.', name.size() - 5);
+        const long pid = std::strtol(name.c_str() + dot + 1, nullptr, 10);
+        if (pid <= 0 || !IsRegularOfMine(name)) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(name.c_str());
+    }
+}
+
+void TidyLeftovers(const std::string& target) {
+    try {
+        const Leftovers found = FindLeftoversAt(target);
         // Only files of this user's: in a shared directory another user's file of the same
         // name is none of this program's.
         for (const std::string& name : found.newVersions)

@@ -22,10 +22,16 @@ struct Leftovers {
 };
 Leftovers FindLeftovers(const std::string& path);
 
+// For a file written anew without a lock (an export's output): a new version whose writer is
+// gone, known by the process id in its name, is removed; one of a writer still at work is left
+// to it.
+void RemoveOrphanedNewVersions(const std::string& path);
+
 // Under the collection's lock, where no save of another program can be under way: a new version
 // never put in place is removed; a previous version that is not the current one becomes the
 // backup (its save was interrupted once the new version stood), one that is, is removed. Every
-// failure is left for the next time: tidying never stands in the way of opening.
-void TidyLeftovers(const std::string& path);
+// failure is left for the next time: tidying never stands in the way of opening. `target` is
+// the file the collection's name resolves to (ResolvedCollectionPath).
+void TidyLeftovers(const std::string& target);
 
 }  // namespace tally

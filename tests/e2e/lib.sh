@@ -154,3 +154,17 @@ quit_from_main_menu() {
 
 # hexbytes FILE: the file's bytes as one line of hexadecimal.
 hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# write_titles FILE COUNT: a collection of COUNT records "Title 0", "Title 1", ... (the same
+# company, type and year in each), inventory numbers from 0, each priced 9.50.
+write_titles() {
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+with open(sys.argv[1], "wb") as f:
+    for i in range(int(sys.argv[2])):
+        body = b"".join(t.encode().ljust(w, b" ") for t, w in
+                        zip([f"Title {i}", "Acornsoft", "Space", "1984", "1", "5.25", "CGA", "Beeper"],
+                            [20, 20, 20, 4, 3, 4, 20, 20]))
+        f.write(body + struct.pack("<hf", i, 9.5))
+PY
+}

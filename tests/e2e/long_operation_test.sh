@@ -45,15 +45,7 @@ wait_for "Main Menu"
 quit_from_main_menu
 rm -f "$WORK/HUGE"
 
-python3 - "$WORK/BIG" <<'PY'
-import struct, sys
-with open(sys.argv[1], "wb") as f:
-    for i in range(400):
-        body = b"".join(t.encode().ljust(w, b" ") for t, w in
-                        zip([f"Title {i}", "Acornsoft", "Space", "1984", "1", "5.25", "CGA", "Beeper"],
-                            [20, 20, 20, 4, 3, 4, 20, 20]))
-        f.write(body + struct.pack("<hf", i, 9.5))
-PY
+write_titles "$WORK/BIG" 400
 before=$(md5sum < "$WORK/BIG")
 
 # About 40 KiB a second: the listing of 400 records takes some five seconds.

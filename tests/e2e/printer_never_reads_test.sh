@@ -5,15 +5,7 @@
 # job: the Other menu comes back, the command is stopped, the collection is as it was.
 source "$(dirname "$0")/lib.sh"
 
-python3 - "$WORK/BIG" <<'PY'
-import struct, sys
-with open(sys.argv[1], "wb") as f:
-    for i in range(400):
-        body = b"".join(t.encode().ljust(w, b" ") for t, w in
-                        zip([f"Title {i}", "Acornsoft", "Space", "1984", "1", "5.25", "CGA", "Beeper"],
-                            [20, 20, 20, 4, 3, 4, 20, 20]))
-        f.write(body + struct.pack("<hf", i, 9.5))
-PY
+write_titles "$WORK/BIG" 400
 mkfifo "$WORK/fifo"
 before=$(md5sum < "$WORK/BIG")
 

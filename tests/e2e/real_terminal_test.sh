@@ -129,8 +129,8 @@ start 80 25 TERM=vt100
 T pipe-pane -O -t app "cat >> '$WORK/sent.vt100'"
 wait_for "Tallybook v2.4"
 [ "$(cursor | cut -d' ' -f2-)" = "24 79" ] || fail "vt100: cursor at $(cursor)"
-quit_from_main_menu_after_credits() { keys x; wait_for "Main Menu"; quit_from_main_menu; }
-quit_from_main_menu_after_credits
+past_credits
+quit_from_main_menu
 T pipe-pane -t app
 if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.vt100"; then fail "vt100: a cursor style was sent"; fi
 # urxvt and screen take the cursor style their terminfo leaves out (screen hands it on).
