@@ -26,8 +26,9 @@ add_dependencies(tallybook tally_compressed)
 install(FILES ${TALLY_COMPRESSED}/tallybook.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${TALLY_COMPRESSED}/changelog.gz DESTINATION ${TALLY_DOCDIR})
 
-# Shell completions, where the tree has them, in the folders each shell reads them from; the glob
-# is looked at again by every build, so a new one needs no new configure.
+# Shell completions, where the tree has them, in the folders each shell reads them from. A new
+# shell's file needs its entry below; the glob only keeps an entry whose file the tree lacks from
+# being installed.
 file(GLOB TALLY_COMPLETIONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/completions/*)
 foreach(entry "tallybook.bash;bash-completion/completions;tallybook"
         "tallybook.fish;fish/vendor_completions.d;tallybook.fish")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The licence line in every source file: `scripts/spdx.sh` adds "SPDX-License-Identifier: MIT"
 # in the file's comment form to each tracked source file that lacks it (after a #! or #compdef
 # line, which must stay first); `scripts/spdx.sh --check` adds nothing and fails, listing them,
