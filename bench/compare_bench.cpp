@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/compare_command.h"
-#include "ops/compare_collection.h"
-#include "storage/datafile_reader.h"
+#include "reports/compare_collection.h"
+#include "reports/datafile_reader.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
 

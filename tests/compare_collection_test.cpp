@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Matching records against a reference list: the rules of a title's name, the narrowing by year
 // and company, and the four answers.
-#include "ops/compare_collection.h"
+#include "reports/compare_collection.h"
 
 #include <gtest/gtest.h>
 
-#include "storage/datafile_reader.h"
+#include "reports/datafile_reader.h"
 #include "support/case_names.h"
 
 namespace tally::test {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Reading a reference list: its entries, the names of its convention, and the lists it refuses
 // (malformed, or declaring entities) with the line of the fault.
-#include "storage/datafile_reader.h"
+#include "reports/datafile_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
-#include "storage/datafile_name.h"
+#include "reports/datafile_name.h"
 #include "support/case_names.h"
 #include "support/cli_run.h"
 #include "support/harness.h"

@@ -10,8 +10,8 @@
 #include "cli/output_terminal.h"
 #include "cli/whole_collection.h"
 #include "machine/numbers_and_text.h"
-#include "ops/compare_collection.h"
-#include "storage/datafile_reader.h"
+#include "reports/compare_collection.h"
+#include "reports/datafile_reader.h"
 
 namespace tally {
 

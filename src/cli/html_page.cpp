@@ -7,7 +7,7 @@
 #include "cli/delimited_text.h"
 #include "cli/exchange_values.h"
 #include "machine/cp437.h"
-#include "ops/collection_stats.h"
+#include "reports/collection_stats.h"
 #include "search/letter_fold.h"
 
 namespace tally {

@@ -7,7 +7,7 @@
 
 #include "cli/exchange_format.h"
 #include "cli/output_terminal.h"
-#include "ops/collection_stats.h"
+#include "reports/collection_stats.h"
 
 namespace tally {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "storage/datafile_reader.h"
+#include "reports/datafile_reader.h"
 
 #include <expat.h>
 

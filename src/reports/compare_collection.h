@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/datafile_reader.h"
+#include "reports/datafile_reader.h"
 #include "storage/record.h"
 
 namespace tally {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "storage/datafile_name.h"
+#include "reports/datafile_name.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ops/collection_stats.h"
+#include "reports/collection_stats.h"
 
 #include <algorithm>
 #include <array>

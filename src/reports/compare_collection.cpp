@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ops/compare_collection.h"
+#include "reports/compare_collection.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
 #include "search/title_key.h"
-#include "storage/datafile_name.h"
+#include "reports/datafile_name.h"
 
 namespace tally {
 
