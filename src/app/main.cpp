@@ -12,8 +12,8 @@
 #include "cli/command_line.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
-#include "machine/ncurses_terminal.h"
 #include "machine/service_error.h"
+#include "terminal/ncurses_terminal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "machine/terminfo_without_repeat.h"
+#include "terminal/terminfo_without_repeat.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The real terminal, through ncurses: presents the screen model, decodes what the terminal sends,
-// lends the terminal to a child process and leaves it as it was found. The only code that knows
-// ncurses exists.
-#include <array>
-#include <chrono>
+// lends the terminal to a child process and leaves it as it was found. With the rest of
+// src/terminal, the only code that knows ncurses exists.
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "machine/input_decoder.h"
 #include "machine/screen.h"
 #include "machine/terminal.h"
+#include "terminal/color_pairs.h"
+#include "terminal/cursor_style.h"
+#include "terminal/glyphs.h"
+#include "terminal/signal_notes.h"
+#include "terminal/terminal_input.h"
+#include "terminal/terminal_modes.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -47,25 +49,13 @@ class NcursesTerminal : public Terminal {
     void LeavePictureOnExit() override { pictureAtExit_ = true; }
 
   private:
-    enum class ColorMode { Mono, Eight, Sixteen };
-
-    void SetUpColors();
-    void SetUpGlyphs();
-    short PairFor(int fg, int bg) const;
     void DrawRow(const Screen& screen, int row);
     void DrawNotice();
     void FollowTerminalSize();
     void MouseReporting(bool on);
-    void SetUpCursorStyle();
-    void CursorStyle(int mode);
-    void TerminalCursorStyle();
-    void SetUpModes();
     void ProgramModes(bool on);
     void SendToTerminal(std::string_view bytes);
     void StopForJobControl();
-    void TakeOverSuspendKey();
-    void ArmFaultRestore();
-    bool DropSuspendKeys(char* bytes, std::size_t& size) const;
     void LendTerminal(bool leavePicture);
     void LeavePicture(const Screen& screen);
     [[noreturn]] void TerminalGone();
@@ -76,11 +66,8 @@ class NcursesTerminal : public Terminal {
     bool suspended_ = false;  // lent to a child process
     bool mouseAvailable_ = false;
     bool mouseOn_ = false;
-    ColorMode colorMode_ = ColorMode::Mono;
-    bool pairZeroUsed_ = false;  // eight colours and only 64 pairs: pair 0 is white on black
-    // What each code page 437 byte is drawn as, and whether from the alternate character set.
-    std::array<char32_t, 256> glyphs_{};
-    std::array<bool, 256> alternate_{};
+    ColorPairs colors_;
+    Glyphs glyphs_;
 
     // The last model presented, and whether the terminal shows it (so only changes need sending).
     std::optional<Screen> shown_;
@@ -88,23 +75,14 @@ class NcursesTerminal : public Terminal {
     bool noticeOnTerminal_ = false;
     int cursorMode_ = -1;  // the last curs_set, -1 unknown
     bool canHideCursor_ = false;
-    bool styleChanged_ = false;  // the cursor's style set by the program, not yet reset
-    std::string styleSet_;       // a terminfo string with the style as its parameter, or ""
-    std::string styleReset_;
-    std::string modesOn_, modesOff_;  // SetUpModes
+    CursorStyle cursorStyle_;
+    TerminalModes modes_;
     bool programModes_ = false;
     int top_ = 0, left_ = 0;  // where the screen's corner sits in a larger terminal
     bool pictureAtExit_ = false;
 
-    // The terminal's suspend character (Ctrl-Z), read as input rather than turned into SIGTSTP
-    // by the terminal, or -1 where the terminal keeps it.
-    int suspendByte_ = -1;
-    bool faultRestoreArmed_ = false;  // a fault puts the terminal back (ArmFaultRestore)
-
-    InputDecoder decoder_;
-    std::chrono::milliseconds escapeWait_{};
-    std::chrono::steady_clock::time_point lastByte_{};
-    bool shortPauseTold_ = false;  // the decoder knows of the moment's gap after lastByte_
+    CaughtSignals signals_;
+    TerminalInput input_;
 };
 
 }  // namespace tally
