@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "cli/exchange_raw_row.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "cli/exchange_values.h"
+
+namespace tally {
+
+namespace {
+
+std::string& TextMember(CollectionRecord& r, int field) {
+    std::string* members[8] = {&r.name,  &r.company,  &r.softwareType, &r.year,
+                               &r.disks, &r.diskType, &r.video,        &r.sound};
+    return *members[field - 1];
+}
+
+// The integer an integral JSON number stands for (1.0, 2e1), as text; nothing for 1.5.
+std::optional<std::string> IntegralText(const std::string& number) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    if (!(std::fabs(value) < 1e18) || value != std::trunc(value)) return std::nullopt;
+    return std::to_string(static_cast<long long>(value));
+}
+
+}  // namespace
+
+bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
+                ImportProblems& problems, ImportRow& out) {
+    out.line = line;
+    out.recordNo = 0;
+    // Emptied in place: the texts keep their room from row to row.
+    for (int field = 1; field <= kTextFieldCount; ++field)
+        TextMember(out.record, field).assign(static_cast<std::size_t>(FieldWidth(field)), ' ');
+    out.record.inventoryNo = 0;
+    out.record.price = 0;
+    bool ok = true;
+    std::string why;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const RawValue& v = raw[static_cast<std::size_t>(c)];
+        out.given[static_cast<std::size_t>(c)] = v.present;
+        if (!v.present || v.kind == Kind::Null) continue;
+        why.clear();
+        // Only the two integer columns read a value as an integer.
+        std::optional<std::string> integral;
+        if (c != kRecordColumn && c != kInventoryColumn) {
+        } else if (v.kind == Kind::Text || v.kind == Kind::Integer) {
+            integral = v.text;
+        } else if (v.kind == Kind::Number) {
+            integral = IntegralText(v.text);
+        }
+        if (c == kRecordColumn) {
+            if (integral) {
+                ParseRecordNumber(*integral, out.recordNo, why);
+            } else {
+                why = v.kind == Kind::Number ? v.text + " is not a record number"
+                                             : "expected an integer";
+            }
+        } else if (c == kInventoryColumn) {
+            if (integral) {
+                ParseInventory(*integral, out.record.inventoryNo, why);
+            } else {
+                why =
+                    v.kind == Kind::Number ? v.text + " is not an integer" : "expected an integer";
+            }
+        } else if (c == kPriceColumn) {
+            if (v.kind != Kind::Other) {
+                ParsePrice(v.text, out.record.price, why);
+            } else {
+                why = "expected a number";
+            }
+        } else {
+            const int field = c - kFirstTextColumn + 1;
+            // A number stands for its own JSON text, as tools that guess types write "disks": 2.
+            if (v.kind != Kind::Other) {
+                StoredText(v.text, FieldWidth(field), TextMember(out.record, field), why);
+            } else {
+                why = "expected a text";
+            }
+        }
+        if (!why.empty()) {
+            problems.Add(line, place.empty() ? ColumnName(c) : place + ": " + ColumnName(c), why);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace tally

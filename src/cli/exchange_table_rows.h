@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The rows of the formats with a header row (csv, tsv), whatever parser splits their fields:
+// the header matched to the columns, each row's fields counted and checked.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/exchange_raw_row.h"
+#include "cli/exchange_reader.h"
+
+namespace tally {
+
+// The rows of a table with a header row (csv, tsv): fields come one by one, then the row's end.
+class TableRows {
+  public:
+    TableRows(ImportProblems& problems, const std::function<void(const ImportRow&)>& emit)
+        : problems_(problems), emit_(emit) {}
+
+    void Field(std::string_view text, std::int64_t line) {
+        if (fields_ == 0) rowLine_ = line;
+        if (!headerDone_) {
+            header_.emplace_back(text);
+        } else if (fields_ < columns_.size()) {
+            RawValue& v = row_[static_cast<std::size_t>(columns_[fields_])];
+            v.present = true;
+            v.text.assign(text);
+        }
+        ++fields_;
+    }
+
+    // False when reading must stop.
+    bool EndRow();
+
+    bool InRow() const { return fields_ != 0; }
+
+  private:
+    bool TakeHeader();
+
+    ImportProblems& problems_;
+    const std::function<void(const ImportRow&)>& emit_;
+    bool headerDone_ = false;
+    std::vector<std::string> header_;
+    std::vector<int> columns_;
+    RawRow row_;
+    ImportRow converted_;
+    std::size_t fields_ = 0;
+    std::int64_t rowLine_ = 1;
+};
+
+}  // namespace tally
