@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <limits>
 
 #include "machine/numbers_and_text.h"
 
@@ -19,8 +18,9 @@ __extension__ using UnsignedUnits = unsigned __int128;
 // places is exact too.
 constexpr int kUnitPlaces = 10;
 constexpr int kMostPlaces = 9;
-// 10^15 prices in units are below 2^84: an __int128 sum holds 10^13 of them, a file of over a
-// petabyte.
+// A price below 10^15 is below 2^84 units, so an __int128 sum holds 8 * 10^12 of them; the cents
+// of the fast path, below 6553600 each, fit a 64-bit sum 10^12 times: exact for any collection
+// of fewer records than that (117 TB).
 constexpr double kHugePrice = 1e15;
 
 constexpr Units PowerOfTen(int n) {

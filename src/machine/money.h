@@ -82,8 +82,8 @@ std::string MedianText(float lower, float upper);
 // "123456790"), or "" when it is outside the rule.
 std::string PriceDecimalText(float price);
 
-// Writes a whole-cent price below 65536 (its decimal read back as that very float) in cents,
-// the fast path of every sum; false for any other price.
+// A price of whole cents below 65536 (whose cents read back as that very float) in cents: the
+// fast path of every sum. False for any other price.
 inline bool WholeCents(float price, std::int64_t& cents);
 
 }  // namespace tally

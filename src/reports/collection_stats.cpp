@@ -5,7 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <string_view>
