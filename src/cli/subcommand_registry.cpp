@@ -219,7 +219,10 @@ Subcommand Stats() {
             auto by = std::make_shared<std::string>();
             auto format = std::make_shared<std::string>("table");
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
-            app.footer("Example: tallybook stats GAMES.DAT --by decade");
+            app.footer(
+                "Prices are added as the decimals they show as (0.1 + 0.2 is 0.3); the mean is "
+                "rounded to the cent, or to the finer places the prices show, and says so.\n"
+                "Example: tallybook stats GAMES.DAT --by decade");
             app.add_option("--by", *by, Joined(StatsGroupingNames(), ", ", " or "))
                 ->check(CLI::IsMember(StatsGroupingNames(), CLI::ignore_case));
             app.add_option("-f,--format", *format,
