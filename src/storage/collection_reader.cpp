@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/collection_path.h"
+
 namespace tally {
 
 namespace {
@@ -15,7 +17,9 @@ constexpr int kReaderFile = 1;
 }  // namespace
 
 CollectionReader::CollectionReader(const std::string& path) {
-    files_.OpenReadOnly(path, kReaderFile, kRecordLength);
+    // Another user's link in a shared directory is refused here as the writers refuse it: a
+    // reader that followed it would copy that user's choice of file into its output.
+    files_.OpenReadOnly(ResolvedCollectionPath(path), kReaderFile, kRecordLength);
     const std::int64_t length = files_.FileLength(kReaderFile);
     count_ = length / kRecordLength;
     partial_ = length % kRecordLength;

@@ -16,7 +16,8 @@ namespace tally {
 
 class CollectionReader {
   public:
-    // The collection at the path, opened for reading only in a file table of the reader's own.
+    // The collection at the path, opened for reading only in a file table of the reader's own;
+    // a link at the path is followed as the writers follow it (ResolvedCollectionPath).
     // Throws ServiceError ("File not found: NAME", ...) when it cannot be read.
     explicit CollectionReader(const std::string& path);
     CollectionReader(const CollectionReader&) = delete;
