@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         OtherWriterCase{"JsonLinesNoLastLineEnd", "in.jsonl", "{\"name\": \"c\"}", "", "c", "", 0},
         OtherWriterCase{"JsonLinesBadValue", "in.jsonl",
                         "{\"name\": \"a\"}\n{\"name\": \"b\"}\n{\"inventory_no\": \"x\"}\n",
-                        "in.jsonl:3: inventory_no: expected an integer", "", "", 0},
+                        "in.jsonl:3: inventory_no: \"x\" is not an integer", "", "", 0},
         OtherWriterCase{"JsonLinesArray", "in.jsonl", "{\"name\": \"a\"}\n[{\"name\": \"b\"}]\n",
                         "in.jsonl:2: row: a row must be an object of values", "", "", 0},
         OtherWriterCase{"JsonLinesBrokenLine", "in.jsonl", "{\"name\": \"a\"\n",

@@ -190,6 +190,13 @@ void ImportInto(int fd, int current, const ImportOptions& options, std::istream&
             }
         }
         if (problems.count() > 0) return;  // the file is thrown away: only look for problems
+        if (row.recordNo != 0 && !options.modeGiven && existing > 0) {
+            // An export edited and read back would double the collection.
+            problems.Add(row.line, "record",
+                         "the rows carry record numbers and no mode is given: --update changes "
+                         "the records they number, --append adds every row as a new record");
+            return;
+        }
         const RecordBytes bytes = EncodeRecord(row.record);
         if (options.mode != ImportMode::Update || row.recordNo == 0) {
             appender.Add(bytes);

@@ -69,8 +69,11 @@ Subcommand Import() {
             auto update = std::make_shared<bool>(false);
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("FILE", options->file, "The rows to read (- is stdin)")->required();
-            CLI::Option* append = app.add_flag("--append")
-                                      ->description("Adds every row as a new record (the default)");
+            CLI::Option* append =
+                app.add_flag("--append")
+                    ->description(
+                        "Adds every row as a new record (the default, but for rows that carry "
+                        "record numbers, which need a mode given)");
             CLI::Option* replaceFlag =
                 app.add_flag("--replace", *replace, "Makes the collection hold exactly the rows");
             CLI::Option* updateFlag = app.add_flag(
@@ -86,7 +89,8 @@ Subcommand Import() {
                            ExchangeFormatNames(", ", FormatUse::Import) +
                                " (default: from FILE's extension, else csv)")
                 ->check(OneOf(ExchangeFormatNameList(FormatUse::Import)));
-            return [options, format, replace, update](std::ostream&, std::ostream& err) {
+            return [options, format, replace, update, append](std::ostream&, std::ostream& err) {
+                options->modeGiven = *append || *replace || *update;
                 if (*replace) options->mode = ImportMode::Replace;
                 if (*update) options->mode = ImportMode::Update;
                 if (!format->empty()) options->format = ParseExchangeFormat(*format);

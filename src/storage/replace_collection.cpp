@@ -244,6 +244,10 @@ void RestoreCollection(const std::string& path) {
     if (opened.st_dev != kept.st_dev || opened.st_ino != kept.st_ino) Fail(EAGAIN, backup);
 
     const std::optional<struct stat> current = CurrentVersion(target, path);
+    // The collection keeps its own owner and mode whichever version it holds: a collection made
+    // private stays private after a restore (the version it replaced, now the backup, keeps
+    // the mode it had, which was the collection's).
+    if (current) KeepOwnerAndMode(in.fd, *current, backup);
     if (!current || current->st_size == 0) {
         // Nothing to keep: the backup is copied into place and stays the backup.
         ReplaceCollection(path, [&](int fd) { CopyAll(in.fd, fd, backup, path); });

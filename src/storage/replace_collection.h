@@ -16,7 +16,8 @@ void ReplaceCollection(const std::string& path, const std::function<void(int fd)
 
 // Puts the backup back the same way; the current version becomes the backup, so a restore can
 // itself be undone. Only a regular backup of this user's own that holds whole records is taken:
-// anything else, or none, is a ServiceError with nothing changed.
+// anything else, or none, is a ServiceError with nothing changed. The collection keeps the owner
+// (where this user may give it) and the mode it had; the version it replaced keeps its own.
 void RestoreCollection(const std::string& path);
 
 // Where the backup of the collection at `path` lives: beside the file the name leads to.
