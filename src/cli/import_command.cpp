@@ -286,6 +286,9 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
         err << "tallybook import: nothing imported; " << VisibleText(options.collection)
             << " is unchanged\n";
         return 1;
+    } catch (const BackupPlaceTaken& taken) {
+        err << "tallybook import: " << VisibleText(taken.explanation) << '\n';
+        return 1;
     } catch (const std::exception& error) {
         err << "tallybook import: " << VisibleText(error.what()) << '\n';
         return 1;

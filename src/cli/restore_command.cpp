@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "machine/files.h"
+#include "machine/service_error.h"
 #include "machine/visible_text.h"
 #include "storage/collection_lock.h"
 #include "storage/collection_shape.h"
@@ -45,7 +46,11 @@ int RunRestore(const std::string& collection, std::ostream& err, bool force) {
         }
     }
     const std::string backup = BackupPath(collection);
-    RestoreCollection(collection);
+    try {
+        RestoreCollection(collection);
+    } catch (const BackupPlaceTaken& taken) {
+        throw ServiceError(taken.explanation);
+    }
     err << VisibleText(collection) << ": the previous version is back; the one it replaced is "
         << VisibleText(backup) << '\n';
     return 0;

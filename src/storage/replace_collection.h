@@ -3,7 +3,19 @@
 #include <functional>
 #include <string>
 
+#include "machine/service_error.h"
+
 namespace tally {
+
+// What stands at the backup's name is none this program could have made (a FIFO, a link, a
+// directory, another user's file in a shared directory), so nothing is saved: what() is the
+// short message the full-screen program ends with, `explanation` says what it is, whose and how
+// to clear it, for the command line.
+struct BackupPlaceTaken : ServiceError {
+    BackupPlaceTaken(const std::string& message, std::string why)
+        : ServiceError(message), explanation(std::move(why)) {}
+    std::string explanation;
+};
 
 // Puts a new version of the collection at `path` in place: `write` is given the descriptor of a
 // new file beside the one `path` resolves to (at offset 0, created with the old version's mode)
