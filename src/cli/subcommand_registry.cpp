@@ -72,8 +72,8 @@ Subcommand Import() {
             CLI::Option* append =
                 app.add_flag("--append")
                     ->description(
-                        "Adds every row as a new record (the default, but for rows that carry "
-                        "record numbers, which need a mode given)");
+                        "Adds every row as a new record (the default; rows that carry record "
+                        "numbers need it or --update to go into a collection that has records)");
             CLI::Option* replaceFlag =
                 app.add_flag("--replace", *replace, "Makes the collection hold exactly the rows");
             CLI::Option* updateFlag = app.add_flag(
