@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "storage/collection_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -23,13 +21,6 @@ CollectionReader::CollectionReader(const std::string& path) {
     const std::int64_t length = files_.FileLength(kReaderFile);
     count_ = length / kRecordLength;
     partial_ = length % kRecordLength;
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void CollectionReader::ReadBlock() {

@@ -48,7 +48,4 @@ class CollectionReader {
     std::int64_t blockCount_ = 0;
 };
 
-// True when both names lead to one file, so that writing the one would destroy the other.
-bool IsSameFile(const std::string& a, const std::string& b);
-
 }  // namespace tally
