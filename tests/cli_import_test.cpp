@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
@@ -277,12 +278,77 @@ INSTANTIATE_TEST_SUITE_P(
         OtherWriterCase{"JsonLinesNoLastLineEnd", "in.jsonl", "{\"name\": \"c\"}", "", "c", "", 0},
         OtherWriterCase{"JsonLinesBadValue", "in.jsonl",
                         "{\"name\": \"a\"}\n{\"name\": \"b\"}\n{\"inventory_no\": \"x\"}\n",
-                        "in.jsonl:3: inventory_no: expected an integer", "", "", 0},
+                        "in.jsonl:3: inventory_no: \"x\" is not an integer", "", "", 0},
         OtherWriterCase{"JsonLinesArray", "in.jsonl", "{\"name\": \"a\"}\n[{\"name\": \"b\"}]\n",
                         "in.jsonl:2: row: a row must be an object of values", "", "", 0},
         OtherWriterCase{"JsonLinesBrokenLine", "in.jsonl", "{\"name\": \"a\"\n",
-                        "in.jsonl:1: json: syntax error", "", "", 0}),
+                        "in.jsonl:1: json: syntax error", "", "", 0},
+        // sqlite3 -json of a table read from CSV, pandas with dtype=str, csvjson -I: every
+        // value a string.
+        OtherWriterCase{"JsonStringsForIntegers", "in.json",
+                        "[{\"name\": \"s\", \"disks\": \"2\", \"inventory_no\": \"5\", "
+                        "\"price\": \"19.95\"}]",
+                        "", "s", "2", 5},
+        OtherWriterCase{"JsonStringNotAnInteger", "in.json",
+                        "[{\"name\": \"a\"}, {\"inventory_no\": \"5.5\"}]",
+                        "in.json:1: .[1]: inventory_no: \"5.5\" is not an integer", "", "", 0},
+        // csvjson of a CSV that said 1 writes 1.0: the text is the 1 it was made from.
+        OtherWriterCase{"JsonIntegralNumberForText", "in.json",
+                        "[{\"name\": \"c\", \"disks\": 1.0}, {\"name\": \"d\", \"disks\": 10.00}]",
+                        "", "d", "10", 0},
+        OtherWriterCase{"JsonLinesStringForInteger", "in.jsonl",
+                        "{\"name\": \"e\", \"inventory_no\": \"-7\", \"disks\": 3.0}\n", "", "e",
+                        "3", -7}),
     ByCaseName());
+
+// jq writes -0.0 as -0, an integer to a JSON reader: the price keeps its sign, in a whole file
+// (wherever the chunks it is read in are cut) and in JSON Lines.
+TEST_F(ImportTest, APriceOfMinusZeroKeepsItsSign) {
+    const auto signOfLastPrice = [] { return std::signbit(ReadCollection("GAMES").back().price); };
+    WriteText("z.jsonl", "{\"name\": \"a\", \"price\": -0}\n{\"name\": \"b\", \"price\": -0 }");
+    ASSERT_EQ(RunCli({"import", "GAMES", "z.jsonl", "--replace"}).status, 0);
+    EXPECT_TRUE(std::signbit(ReadCollection("GAMES")[0].price));
+    EXPECT_TRUE(signOfLastPrice());
+    WriteText("z.jsonl", "{\"name\": \"c\", \"price\": 0}\n");
+    ASSERT_EQ(RunCli({"import", "GAMES", "z.jsonl", "--replace"}).status, 0);
+    EXPECT_FALSE(signOfLastPrice());
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (std::size_t at = kChunk - 4; at <= kChunk + 1; ++at) {
+        SCOPED_TRACE(at);
+        // The "-0" begins `at` bytes into the file, after rows that fill it nearly so far.
+        std::string text = "[";
+        while (text.size() + 64 < at) text += "{\"name\": \"p\"},";
+        text += std::string(at - text.size() - 10, ' ') + "{\"price\":";
+        WriteText("z.json", text + "-0}]");
+        ASSERT_EQ(RunCli({"import", "GAMES", "z.json", "--replace"}).status, 0);
+        EXPECT_TRUE(signOfLastPrice());
+    }
+}
+
+// An export read back without a mode would add every row again: rows that carry record numbers
+// need --update (change those records) or --append (add them as new).
+TEST_F(ImportTest, RowsWithRecordNumbersNeedAMode) {
+    const CliRun exported = RunCli({"export", "GAMES"});
+    ASSERT_EQ(exported.status, 0);
+    WriteText("l.csv", exported.out);
+    const CliRun refused = RunCli({"import", "GAMES", "l.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "l.csv:2: record: the rows carry record numbers and no mode is given: --update "
+              "changes the records they number, --append adds every row as a new record\n"
+              "tallybook import: nothing imported; GAMES is unchanged\n");
+    EXPECT_EQ(FileText("GAMES"), before_);
+    EXPECT_FALSE(fs::exists("GAMES.BAK"));
+    EXPECT_EQ(RunCli({"import", "GAMES", "l.csv", "--update"}).err,
+              "GAMES: 0 added, 2 replaced, 2 records\n");
+    EXPECT_EQ(RunCli({"import", "GAMES", "l.csv", "--append"}).err,
+              "GAMES: 2 added, 0 replaced, 4 records\n");
+    // Into a new collection, or from rows without numbers, nothing can double: they append.
+    EXPECT_EQ(RunCli({"import", "NEW", "l.csv"}).err, "NEW: 2 added, 0 replaced, 2 records\n");
+    WriteText("plain.csv", "name\nGamma\n");
+    EXPECT_EQ(RunCli({"import", "GAMES", "plain.csv"}).err,
+              "GAMES: 1 added, 0 replaced, 5 records\n");
+}
 
 TEST_F(ImportTest, AnUpdateChangesOnlyTheKeysARowGives) {
     WriteText("prices.json", "[{\"record\": 2, \"price\": 7}, {\"record\": 1.0, \"name\": null}]");

@@ -48,8 +48,8 @@ TEST(SubcommandRegistry, EveryEntryIsReachedListedAndHelped) {
         // Each is run by its own entry: without its collection it says its own name.
         const CliRun bare = RunCli({name});
         EXPECT_EQ(bare.status, 2);
-        EXPECT_EQ(bare.err, "tallybook " + name + ": COLLECTION is required; see tallybook " +
-                                name + " --help\n");
+        EXPECT_EQ(bare.err, "tallybook " + name + ": no COLLECTION given; see tallybook " + name +
+                                " --help\n");
     }
 }
 
@@ -117,13 +117,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "-o=--format if that is the value); see tallybook export --help\n"},
         UsageCase{"FormatNotListed",
                   {"export", "G", "-f", "xml"},
-                  "tallybook export: --format: xml not in {csv,tsv,json,jsonl,html}; see tallybook "
-                  "export "
-                  "--help\n"},
+                  "tallybook export: --format: 'xml' is not one of csv, tsv, json, jsonl, html; "
+                  "see tallybook export --help\n"},
         UsageCase{"ArgumentTooMany",
                   {"check", "G", "extra"},
-                  "tallybook check: The following argument was not expected: extra; see "
-                  "tallybook check --help\n"}),
+                  "tallybook check: one argument more than it takes: 'extra'; see "
+                  "tallybook check --help\n"},
+        UsageCase{"ArgumentsTooMany",
+                  {"check", "G", "one", "two"},
+                  "tallybook check: 2 arguments more than it takes: 'one' 'two'; see "
+                  "tallybook check --help\n"},
+        UsageCase{"OptionWithoutItsValue",
+                  {"export", "G", "--format"},
+                  "tallybook export: --format needs a value; see tallybook export --help\n"},
+        UsageCase{"ModesTogether",
+                  {"import", "G", "f.csv", "--update", "--replace"},
+                  "tallybook import: --replace and --update cannot be given together; see "
+                  "tallybook import --help\n"},
+        // What the parser echoes of a value or an option is escaped as any outside text is.
+        UsageCase{"ControlsInABadValue",
+                  {"find", "G", "x", "--field", "\x1b]0;PWN\x07"},
+                  "tallybook find: --field: '\\x1B]0;PWN\\x07' is not one of record, name, "
+                  "company, type, year, disks, disk_type, video, sound, inventory_no, price; see "
+                  "tallybook find --help\n"},
+        UsageCase{"ControlsInAnUnknownOption",
+                  {"stats", "G", "--\x1b[2J"},
+                  "tallybook stats: unknown option '--\\x1B[2J'; see tallybook stats --help\n"}),
     ByCaseName());
 
 struct AcceptedCase {

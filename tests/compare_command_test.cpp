@@ -197,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"compare", "GAMES", "bad.dat", "--only", "all"},
                     "<datafile/>",
                     2,
-                    "tallybook compare: --only: all not in {owned,missing,extra,duplicates}; see "
-                    "tallybook compare --help\n"}),
+                    "tallybook compare: --only: 'all' is not one of owned, missing, extra, "
+                    "duplicates; see tallybook compare --help\n"}),
     ByCaseName());
 
 }  // namespace

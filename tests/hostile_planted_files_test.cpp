@@ -34,6 +34,7 @@ namespace {
 
 using test::PrintTo;  // cases print as their names
 using ::testing::HasSubstr;
+using ::testing::Not;
 namespace fs = std::filesystem;
 
 // A run that would wait forever ends the test process instead of hanging the suite.
@@ -92,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         FifoCase{"ExportTarget",
                  "OUT.csv",
                  {"export", "C", "--output", "OUT.csv"},
-                 "Path/File access error: OUT.csv"}),
+                 "Path/File access error: OUT.csv"},
+        FifoCase{"PrintTarget",
+                 "OUT.txt",
+                 {"print", "C", "--output", "OUT.txt"},
+                 "Path/File access error: OUT.txt"}),
     ByCaseName());
 
 // The full-screen program: a FIFO at the lock's name is refused as the collection is opened.
@@ -105,6 +110,64 @@ TEST(FifoAtAName, TheLockOfTheFullScreenProgram) {
     const Deadline deadline;
     EXPECT_THAT([&] { h.RunUntilDry([&] { PromptCollectionName(h.p, true); }); },
                 ::testing::ThrowsMessage<ServiceError>(HasSubstr("C.LCK")));
+}
+
+// The files kept beside the collection are refused as the collection is: a listing appended to
+// the backup would be restored one day as records. Whether TALLYBOOK_PRINTER or --output names
+// them, and whether they are there yet or not.
+TEST(PrinterSetToACompanion, PrintsNothingIntoIt) {
+    const struct {
+        const char* name;
+        const char* says;
+    } companions[] = {
+        {"C.BAK", "the collection's backup"},
+        {"./C.BAK", "the collection's backup"},
+        {"C.LCK", "the collection's lock"},
+        {"C.4242.TMP", "a file a save of the collection is writing"},
+    };
+    for (const auto& c : companions) {
+        for (const bool viaOutput : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (viaOutput ? " --output" : " TALLYBOOK_PRINTER"));
+            TempDir dir;
+            WriteCollection("C", {MakeRecord("Alpha")});
+            WriteCollection("C.BAK", {MakeRecord("Older")});
+            WriteCollection("C.4242.TMP", {MakeRecord("Half written")});
+            const std::string backup = FileText("C.BAK");
+            CliRun run;
+            if (viaOutput) {
+                run = RunCli({"print", "C", "--output", c.name});
+            } else {
+                ::setenv("TALLYBOOK_PRINTER", c.name, 1);
+                run = RunCli({"print", "C"});
+                ::unsetenv("TALLYBOOK_PRINTER");
+            }
+            EXPECT_EQ(run.status, 1);
+            EXPECT_THAT(run.err, HasSubstr(c.says));
+            EXPECT_EQ(FileText("C.BAK"), backup);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"C", "C.4242.TMP", "C.BAK"}));
+        }
+    }
+    // Nor is the backup an export's output.
+    TempDir dir;
+    WriteCollection("C", {MakeRecord("Alpha")});
+    WriteCollection("C.BAK", {MakeRecord("Older")});
+    const CliRun run = RunCli({"export", "C", "--output", "C.BAK"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tallybook export: C.BAK is the collection's backup\n");
+    EXPECT_EQ(ReadCollection("C.BAK"), std::vector<CollectionRecord>{MakeRecord("Older")});
+}
+
+TEST(PrinterSetToACompanion, PrintRecordsShowsThePrinterFault) {
+    Harness h;
+    WriteCollection("C", {MakeRecord("Alpha"), MakeRecord("Beta")});
+    WriteCollection("C.BAK", {MakeRecord("Older")});
+    const std::string before = FileText("C.BAK");
+    h.machine.printer.SetDestination((h.dir.path() / "C.BAK").string());
+    h.p.collectionName = "C";
+    h.script().Key(keys::kEnter).Key(keys::kEsc);
+    EXPECT_FALSE(h.RunUntilDry([&] { PrintRecords(h.p); }));
+    EXPECT_EQ(h.Cells(9, 32, 44), "Printer Fault");
+    EXPECT_EQ(FileText("C.BAK"), before);
 }
 
 // TALLYBOOK_PRINTER naming the collection (by any spelling) would append the listing to it.
@@ -326,6 +389,92 @@ TEST_F(SharedDirectory, AnotherUsersLinkIsNeverFollowed) {
         EXPECT_EQ(Names("shared"), (std::vector<std::string>{"C.DAT", "C.DAT.BAK"}));
         EXPECT_EQ(Names("home"), std::vector<std::string>{"victim.dat"});
     }
+}
+
+// Reading through another user's link would copy a file of the user's choosing (here a private
+// one) into an output the other user may read: every reader refuses it as the writers do.
+TEST_F(SharedDirectory, EveryReaderRefusesAnotherUsersLink) {
+    const std::string target = (fs::current_path() / "home/victim.dat").string();
+    AsOther([&] {
+        if (::symlink(target.c_str(), "shared/C.DAT") != 0) ::_exit(3);
+    });
+    WriteText("list.dat", "<datafile/>");
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"export", "shared/C.DAT", "--output", "out.csv"},
+             std::vector<std::string>{"export", "shared/C.DAT", "-f", "html"},
+             std::vector<std::string>{"find", "shared/C.DAT", "Victim"},
+             std::vector<std::string>{"print", "shared/C.DAT", "--output", "-"},
+             std::vector<std::string>{"stats", "shared/C.DAT"},
+             std::vector<std::string>{"check", "shared/C.DAT"},
+             std::vector<std::string>{"compare", "shared/C.DAT", "list.dat"},
+         }) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr("Refused: shared/C.DAT is another user's link in a "
+                                       "shared directory: shared/C.DAT"));
+        EXPECT_THAT(run.out, Not(HasSubstr("Victim")));
+        EXPECT_FALSE(fs::exists("out.csv"));
+    }
+}
+
+// print --output, like export --output, neither writes through another user's link nor waits
+// on another user's FIFO.
+TEST_F(SharedDirectory, PrintsOutputIsNeverAnotherUsersLinkOrFifo) {
+    const std::string target = (fs::current_path() / "home/victim.dat").string();
+    AsOther([&] {
+        if (::symlink(target.c_str(), "shared/out.txt") != 0) ::_exit(3);
+        if (::mkfifo("shared/pipe.txt", 0666) != 0) ::_exit(4);
+    });
+    WriteCollection("C", {MakeRecord("Mine")});
+    const Deadline deadline;
+    const CliRun link = RunCli({"print", "C", "--output", "shared/out.txt"});
+    EXPECT_EQ(link.status, 1);
+    EXPECT_THAT(link.err, HasSubstr("is another user's link in a shared directory"));
+    const CliRun fifo = RunCli({"print", "C", "--output", "shared/pipe.txt"});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_THAT(fifo.err, HasSubstr("Path/File access error: shared/pipe.txt"));
+    EXPECT_EQ(FileText("home/victim.dat"), victim_);
+    EXPECT_EQ(Names("shared"), (std::vector<std::string>{"out.txt", "pipe.txt"}));
+}
+
+// Another user's FIFO or link where the backup goes stops every import and restore; the message
+// says what it is, whose, and how it is cleared, and nothing changes.
+TEST_F(SharedDirectory, AnotherUsersThingWhereTheBackupGoesIsExplained) {
+    WriteCollection("shared/C.DAT", {MakeRecord("Mine")});
+    WriteCollection("shared/D.DAT", {MakeRecord("Mine")});
+    const std::string target = (fs::current_path() / "home/victim.dat").string();
+    AsOther([&] {
+        if (::mkfifo("shared/C.DAT.BAK", 0666) != 0) ::_exit(3);
+        if (::symlink(target.c_str(), "shared/D.DAT.BAK") != 0) ::_exit(4);
+    });
+    WriteText("rows.csv", "name\nBeta\n");
+    const std::string before = FileText("shared/C.DAT");
+    const Deadline deadline;
+    const struct {
+        const char* name;
+        const char* kind;
+    } planted[] = {{"shared/C.DAT", "a FIFO (a named pipe)"}, {"shared/D.DAT", "a symbolic link"}};
+    for (const auto& p : planted) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"import", p.name, "rows.csv", "--append"},
+              std::vector<std::string>{"restore", p.name}}) {
+            SCOPED_TRACE(args[0] + " " + p.name);
+            const CliRun run = RunCli(args);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "tallybook " + args[0] + ": Refused: " + p.name +
+                                   ".BAK, where the backup goes, is " + p.kind +
+                                   " of user 54321, not a backup Tallybook made; nothing was "
+                                   "changed: only its owner or root can remove it from this "
+                                   "shared directory; until then keep the collection in a "
+                                   "directory of your own\n");
+            EXPECT_EQ(FileText(p.name), before);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo("shared/C.DAT.BAK"));
+    EXPECT_EQ(FileText("home/victim.dat"), victim_);
+    EXPECT_EQ(Names("shared"),
+              (std::vector<std::string>{"C.DAT", "C.DAT.BAK", "D.DAT", "D.DAT.BAK"}));
 }
 
 // The user's own link there is followed, as the kernel would, and the backup and the lock go

@@ -159,8 +159,8 @@ TEST(StatsCommandLine, RefusesAnUnknownFieldAndAMissingCollection) {
     TempDir dir;
     const CliRun field = RunCli({"stats", "GAMES", "--by", "price"});
     EXPECT_EQ(field.status, 2);
-    EXPECT_THAT(field.err, HasSubstr("--by: price not in {type,year,decade,company,disk_type,"
-                                     "video,sound}"));
+    EXPECT_THAT(field.err, HasSubstr("--by: 'price' is not one of type, year, decade, company, "
+                                     "disk_type, video, sound"));
     const CliRun missing = RunCli({"stats", "ABSENT"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "tallybook stats: File not found: ABSENT\n");

@@ -11,6 +11,7 @@
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"
 #include "machine/printer.h"
+#include "machine/visible_text.h"
 #include "storage/collection_reader.h"
 #include "storage/leftover_files.h"
 
@@ -82,14 +83,15 @@ int RunCheck(const std::string& collection, std::ostream& out) {
     }
     progress.Done();
     if (reader.partialBytes() > 0) {
-        out << collection << ": " << PartialRecordNote(reader) << '\n';
+        out << VisibleText(collection) << ": " << PartialRecordNote(reader) << '\n';
         ++findings;
     }
     const Leftovers left = FindLeftovers(collection);
     for (const auto* names : {&left.newVersions, &left.pendingBackups}) {
         for (const std::string& name : *names) {
-            out << name << ": left by a save that never ended; the next Tallybook to open "
-                << collection << " for writing tidies it\n";
+            out << VisibleText(name)
+                << ": left by a save that never ended; the next Tallybook to open " << collection
+                << " for writing tidies it\n";
             ++findings;
         }
     }

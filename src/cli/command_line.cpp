@@ -13,6 +13,8 @@
 #include "cli/completion.h"
 #include "cli/option_words.h"
 #include "cli/subcommand_registry.h"
+#include "cli/usage_errors.h"
+#include "machine/visible_text.h"
 
 #ifndef TALLYBOOK_VERSION
 #error "TALLYBOOK_VERSION is the project's version, given by the build (CMakeLists.txt)"
@@ -90,14 +92,6 @@ std::optional<std::string> CheckOptionWords(const CLI::App& app,
     return std::nullopt;
 }
 
-// CLI11's words for a parse error, made one line.
-std::string OneLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
-    for (char& c : text)
-        if (c == '\n') c = ' ';
-    return text;
-}
-
 int RunSubcommand(const Subcommand& sub, const std::vector<std::string>& args, std::ostream& out,
                   std::ostream& err) {
     const std::string label = "tallybook " + std::string(sub.name);
@@ -108,7 +102,7 @@ int RunSubcommand(const Subcommand& sub, const std::vector<std::string>& args, s
     if (std::find(args.begin(), args.end(), "--help") == args.end() &&
         std::find(args.begin(), args.end(), "-h") == args.end()) {
         if (const std::optional<std::string> problem = CheckOptionWords(app, args)) {
-            err << label << ": " << *problem << seeHelp;
+            err << label << ": " << VisibleText(*problem) << seeHelp;
             return 2;
         }
     }
@@ -120,14 +114,16 @@ int RunSubcommand(const Subcommand& sub, const std::vector<std::string>& args, s
         out << app.help();
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << label << ": " << OneLine(error.what()) << seeHelp;
+        err << label << ": " << VisibleText(UsageErrorText(error, app)) << seeHelp;
         return 2;
     }
     // The one place a command's failure becomes its message and status.
     try {
         return run(out, err);
     } catch (const std::exception& error) {
-        err << label << ": " << error.what() << '\n';
+        // Names and values from outside are in the message: none of their bytes reach the
+        // terminal raw.
+        err << label << ": " << VisibleText(error.what()) << '\n';
         return 1;
     }
 }
@@ -235,8 +231,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const bool option = !first.empty() && first[0] == '-';
     std::vector<std::string> known = SubcommandNames();
     if (option) known = {"--help", "--version"};
-    err << "tallybook: unknown " << (option ? "option " : "subcommand ") << "'" << first << "'"
-        << (first.empty() ? "" : DidYouMean(first, known)) << "; see tallybook --help\n";
+    err << "tallybook: unknown " << (option ? "option " : "subcommand ") << "'"
+        << VisibleText(first) << "'" << (first.empty() ? "" : DidYouMean(first, known))
+        << "; see tallybook --help\n";
     return 2;
 }
 

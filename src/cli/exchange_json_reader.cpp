@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/exchange_json_reader.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <streambuf>
@@ -30,6 +33,15 @@ class JsonInput : public std::streambuf {
     }
     void Mark() { mark_ = base_ + (gptr() - eback()); }
     bool tooLong() const { return tooLong_; }
+    // The last bytes taken from the input (up to four), for a look at the number just read.
+    std::string_view Taken() {
+        const std::size_t inChunk = eback() ? static_cast<std::size_t>(gptr() - eback()) : 0;
+        if (inChunk >= 4) return std::string_view(gptr() - 4, 4);
+        taken_.assign(tail_);
+        taken_.append(eback() ? eback() : "", inChunk);
+        if (taken_.size() > 4) taken_.erase(0, taken_.size() - 4);
+        return taken_;
+    }
 
   protected:
     int_type underflow() override {
@@ -37,6 +49,8 @@ class JsonInput : public std::streambuf {
         if (eback()) {
             Line();
             base_ += egptr() - eback();
+            const std::size_t size = static_cast<std::size_t>(egptr() - eback());
+            tail_.assign(egptr() - std::min<std::size_t>(size, 4), std::min<std::size_t>(size, 4));
         }
         if (base_ - mark_ > static_cast<std::int64_t>(kMaxValueBytes)) {
             tooLong_ = true;
@@ -57,6 +71,45 @@ class JsonInput : public std::streambuf {
     std::int64_t lines_ = 1;
     const char* counted_ = nullptr;
     bool tooLong_ = false;
+    std::string tail_;
+    std::string taken_;
+};
+
+// Whether the integer the JSON reader has just read was written "-0", from the bytes it took
+// last: the number, then the byte after it unless the input ended there. An integer is
+// -?(0|[1-9][0-9]*), so "-0" can only be that.
+bool WasNegativeZero(std::string_view taken) {
+    if (!taken.empty() && (taken.back() < '0' || taken.back() > '9')) taken.remove_suffix(1);
+    return taken.ends_with("-0");
+}
+
+// An iterator over a line of JSON Lines that leaves in `*at` how far it has come, so that the
+// handler can look at the bytes of the number just read.
+class TrackedChars {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackedChars(const char* p, const char** at) : p_(p), at_(at) {}
+    reference operator*() const { return *p_; }
+    TrackedChars& operator++() {
+        *at_ = ++p_;
+        return *this;
+    }
+    TrackedChars operator++(int) {
+        TrackedChars before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackedChars& other) const { return p_ == other.p_; }
+    bool operator!=(const TrackedChars& other) const { return p_ != other.p_; }
+
+  private:
+    const char* p_;
+    const char** at_;
 };
 
 using Json = nlohmann::json;
@@ -68,14 +121,22 @@ class JsonRows {
     JsonRows(JsonInput& input, ImportProblems& problems,
              const std::function<void(const ImportRow&)>& emit)
         : input_(&input), problems_(problems), emit_(emit), oneRow_(false), depth_(0) {}
-    // The one row of a line of JSON Lines.
-    JsonRows(std::int64_t line, ImportProblems& problems,
-             const std::function<void(const ImportRow&)>& emit)
-        : line_(line), problems_(problems), emit_(emit), oneRow_(true), depth_(1) {}
+    // The one row of a line of JSON Lines, `text`, which the reader has read up to `*at`.
+    JsonRows(std::int64_t line, std::string_view text, const char* const* at,
+             ImportProblems& problems, const std::function<void(const ImportRow&)>& emit)
+        : line_(line),
+          lineText_(text),
+          lineAt_(at),
+          problems_(problems),
+          emit_(emit),
+          oneRow_(true),
+          depth_(1) {}
 
     bool null() { return Value(Kind::Null, ""); }
     bool boolean(bool) { return Value(Kind::Other, ""); }
     bool number_integer(Json::number_integer_t v) {
+        // -0 keeps its sign, as a price may carry it (jq writes -0.0 so).
+        if (v == 0 && WasNegativeZero(Taken())) return Value(Kind::Integer, "-0");
         return Value(Kind::Integer, std::to_string(v));
     }
     bool number_unsigned(Json::number_unsigned_t v) {
@@ -173,12 +234,20 @@ class JsonRows {
     }
 
     std::int64_t Line() { return input_ ? input_->Line() : line_; }
+    std::string_view Taken() {
+        if (input_) return input_->Taken();
+        const std::size_t reached = static_cast<std::size_t>(*lineAt_ - lineText_.data());
+        const std::size_t from = reached > 4 ? reached - 4 : 0;
+        return lineText_.substr(from, reached - from);
+    }
     void Mark() {
         if (input_) input_->Mark();
     }
 
     JsonInput* input_ = nullptr;
     std::int64_t line_ = 1;
+    std::string_view lineText_;
+    const char* const* lineAt_ = nullptr;
     ImportProblems& problems_;
     const std::function<void(const ImportRow&)>& emit_;
     bool oneRow_;
@@ -210,8 +279,11 @@ void ReadJsonLines(std::istream& in, ImportProblems& problems,
     bool stop = false;
     ReadLines(in, problems, "jsonl", line, stop, [&](std::string_view text) {
         if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
-        JsonRows rows(line, problems, emit);
-        if (!Json::sax_parse(text.begin(), text.end(), &rows)) stop = true;
+        const char* at = text.data();
+        JsonRows rows(line, text, &at, problems, emit);
+        if (!Json::sax_parse(TrackedChars(text.data(), &at),
+                             TrackedChars(text.data() + text.size(), &at), &rows))
+            stop = true;
     });
 }
 

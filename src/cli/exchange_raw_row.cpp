@@ -26,6 +26,17 @@ std::optional<std::string> IntegralText(const std::string& number) {
     return std::to_string(static_cast<long long>(value));
 }
 
+// A JSON number's text without a fraction of zeros ("1.0", "12.00" become "1", "12"); any other,
+// with an exponent or a fraction that is not all zeros, as written.
+std::string_view TextOfNumber(std::string_view number) {
+    const std::size_t point = number.find('.');
+    if (point == std::string_view::npos || point == 0) return number;
+    const std::string_view fraction = number.substr(point + 1);
+    if (fraction.empty() || fraction.find_first_not_of('0') != std::string_view::npos)
+        return number;
+    return number.substr(0, point);
+}
+
 }  // namespace
 
 bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
@@ -47,7 +58,9 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
         // Only the two integer columns read a value as an integer.
         std::optional<std::string> integral;
         if (c != kRecordColumn && c != kInventoryColumn) {
-        } else if (v.kind == Kind::Text || v.kind == Kind::Integer) {
+        } else if (v.kind == Kind::Text || v.kind == Kind::String || v.kind == Kind::Integer) {
+            // A string that holds an integer is one, as tools that write every value as a
+            // string give it ("inventory_no": "5").
             integral = v.text;
         } else if (v.kind == Kind::Number) {
             integral = IntegralText(v.text);
@@ -74,8 +87,12 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
             }
         } else {
             const int field = c - kFirstTextColumn + 1;
-            // A number stands for its own JSON text, as tools that guess types write "disks": 2.
-            if (v.kind != Kind::Other) {
+            // A number stands for its own JSON text, as tools that guess types write "disks": 2;
+            // one written with a fraction of zeros (1.0) for the text it was made from (1).
+            if (v.kind == Kind::Number) {
+                StoredText(TextOfNumber(v.text), FieldWidth(field), TextMember(out.record, field),
+                           why);
+            } else if (v.kind != Kind::Other) {
                 StoredText(v.text, FieldWidth(field), TextMember(out.record, field), why);
             } else {
                 why = "expected a text";

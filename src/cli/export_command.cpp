@@ -3,14 +3,20 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "cli/exchange_writer.h"
 #include "cli/html_page.h"
+#include "cli/named_output.h"
 #include "cli/progress_line.h"
 #include "cli/replacing_output.h"
 #include "cli/whole_collection.h"
 #include "machine/files.h"
+#include "machine/service_error.h"
+#include "machine/visible_text.h"
 #include "storage/collection_reader.h"
+#include "storage/companion_files.h"
 
 namespace tally {
 
@@ -26,8 +32,8 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
     }
     CollectionReader reader(collection);
     if (reader.partialBytes() > 0) {
-        err << "tallybook export: " << collection << ": the " << PartialRecordNote(reader)
-            << ", not exported\n";
+        err << "tallybook export: " << VisibleText(collection) << ": the "
+            << PartialRecordNote(reader) << ", not exported\n";
     }
     ExchangeWriter writer(options.format, to);
     if (options.byteOrderMark) writer.ByteOrderMark();
@@ -56,9 +62,18 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     }
     // Read first, so that a collection that cannot be read leaves the output alone.
     { CollectionReader check(options.collection); }
-    if (IsSameFile(options.output, options.collection)) {
-        err << "tallybook export: " << options.output << " is the collection itself\n";
+    if (const std::optional<std::string> role = CompanionRole(options.output, options.collection)) {
+        err << "tallybook export: " << VisibleText(options.output) << " is " << *role << '\n';
         return 1;
+    }
+    if (PlaceOfOutput(options.output) == OutputPlace::InPlace) {
+        // A device takes the text as it comes; there is nothing beside it to write first.
+        std::ofstream device(options.output, std::ios::binary | std::ios::app);
+        if (!device) throw ServiceError(FileErrorMessage(errno, options.output));
+        WriteAll(options, device, err);
+        device.flush();
+        if (!device) throw ServiceError(FileErrorMessage(EIO, options.output));
+        return 0;
     }
     // Written beside the output and put in its place whole, as a collection is.
     ReplacingOutput file(options.output);

@@ -17,6 +17,7 @@
 #include "cli/progress_line.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
+#include "machine/visible_text.h"
 #include "storage/collection_lock.h"
 #include "storage/collection_shape.h"
 #include "storage/replace_collection.h"
@@ -189,6 +190,13 @@ void ImportInto(int fd, int current, const ImportOptions& options, std::istream&
             }
         }
         if (problems.count() > 0) return;  // the file is thrown away: only look for problems
+        if (row.recordNo != 0 && !options.modeGiven && existing > 0) {
+            // An export edited and read back would double the collection.
+            problems.Add(row.line, "record",
+                         "the rows carry record numbers and no mode is given: --update changes "
+                         "the records they number, --append adds every row as a new record");
+            return;
+        }
         const RecordBytes bytes = EncodeRecord(row.record);
         if (options.mode != ImportMode::Update || row.recordNo == 0) {
             appender.Add(bytes);
@@ -263,9 +271,9 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
         const Descriptor kept{current};
         if (current >= 0 && !options.force) {
             if (const std::optional<std::string> why = NotACollection(current)) {
-                err << "tallybook import: " << options.collection
+                err << "tallybook import: " << VisibleText(options.collection)
                     << " does not look like a collection: " << *why
-                    << "; nothing imported. `tallybook check " << options.collection
+                    << "; nothing imported. `tallybook check " << VisibleText(options.collection)
                     << "` shows what it holds; --force imports into it all the same\n";
                 return 1;
             }
@@ -275,17 +283,21 @@ int RunImport(const ImportOptions& options, std::ostream& err) {
         });
     } catch (const ImportRefused&) {
         problems.Report(err);
-        err << "tallybook import: nothing imported; " << options.collection << " is unchanged\n";
+        err << "tallybook import: nothing imported; " << VisibleText(options.collection)
+            << " is unchanged\n";
+        return 1;
+    } catch (const BackupPlaceTaken& taken) {
+        err << "tallybook import: " << VisibleText(taken.explanation) << '\n';
         return 1;
     } catch (const std::exception& error) {
-        err << "tallybook import: " << error.what() << '\n';
+        err << "tallybook import: " << VisibleText(error.what()) << '\n';
         return 1;
     }
     if (tally.partialKept > 0) {
-        err << options.collection << ": the " << tally.partialKept
+        err << VisibleText(options.collection) << ": the " << tally.partialKept
             << " bytes of a partial record are kept after the last record\n";
     }
-    err << options.collection << ": " << tally.added << " added, " << tally.replaced
+    err << VisibleText(options.collection) << ": " << tally.added << " added, " << tally.replaced
         << " replaced, " << tally.total << (tally.total == 1 ? " record\n" : " records\n");
     return 0;
 }

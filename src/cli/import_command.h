@@ -20,6 +20,9 @@ struct ImportOptions {
     std::optional<ExchangeFormat> format;
     // Writes into a file that does not look like a collection all the same.
     bool force = false;
+    // Whether --append, --replace or --update was given: rows that carry record numbers (as an
+    // export's do) are not appended to a collection that has records unless asked for.
+    bool modeGiven = false;
 };
 
 // All or nothing: every value is checked while the new collection is written beside the old

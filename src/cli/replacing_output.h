@@ -22,6 +22,9 @@ class ReplacingOutput {
     ~ReplacingOutput();
 
     std::ostream& stream() { return stream_; }
+    // The new file's name, for a writer that opens it by name (the printer); what it writes
+    // there is put in place by Commit as the stream's text is.
+    const std::string& newFileName() const { return temp_; }
     // Puts the new file in place; a ServiceError (the old version left) when any of it failed.
     void Commit();
 

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "machine/files.h"
+#include "machine/service_error.h"
+#include "machine/visible_text.h"
 #include "storage/collection_lock.h"
 #include "storage/collection_shape.h"
 #include "storage/replace_collection.h"
@@ -36,17 +38,21 @@ int RunRestore(const std::string& collection, std::ostream& err, bool force) {
     const CollectionLock lock = CollectionLock::Acquire(collection);
     if (!force) {
         if (const std::optional<std::string> why = NotACollectionAt(collection)) {
-            err << "tallybook restore: " << collection
+            err << "tallybook restore: " << VisibleText(collection)
                 << " does not look like a collection: " << *why
-                << "; nothing restored. `tallybook check " << collection
+                << "; nothing restored. `tallybook check " << VisibleText(collection)
                 << "` shows what it holds; --force restores over it all the same\n";
             return 1;
         }
     }
     const std::string backup = BackupPath(collection);
-    RestoreCollection(collection);
-    err << collection << ": the previous version is back; the one it replaced is " << backup
-        << '\n';
+    try {
+        RestoreCollection(collection);
+    } catch (const BackupPlaceTaken& taken) {
+        throw ServiceError(taken.explanation);
+    }
+    err << VisibleText(collection) << ": the previous version is back; the one it replaced is "
+        << VisibleText(backup) << '\n';
     return 0;
 }
 

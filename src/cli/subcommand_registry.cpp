@@ -16,6 +16,7 @@
 #include "cli/print_command.h"
 #include "cli/restore_command.h"
 #include "cli/stats_command.h"
+#include "cli/usage_errors.h"
 
 namespace tally {
 
@@ -36,7 +37,7 @@ Subcommand Export() {
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("-f,--format", *format,
                            ExchangeFormatNames(", ") + " (default " + *format + ")")
-                ->check(CLI::IsMember(ExchangeFormatNameList(FormatUse::Export), CLI::ignore_case));
+                ->check(OneOf(ExchangeFormatNameList(FormatUse::Export)));
             app.add_option("-o,--output", options->output, "The file to write (- is stdout)");
             app.add_flag("--bom", options->byteOrderMark,
                          "A UTF-8 byte-order mark first, for spreadsheets (csv and tsv)");
@@ -68,8 +69,11 @@ Subcommand Import() {
             auto update = std::make_shared<bool>(false);
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("FILE", options->file, "The rows to read (- is stdin)")->required();
-            CLI::Option* append = app.add_flag("--append")
-                                      ->description("Adds every row as a new record (the default)");
+            CLI::Option* append =
+                app.add_flag("--append")
+                    ->description(
+                        "Adds every row as a new record (the default; rows that carry record "
+                        "numbers need it or --update to go into a collection that has records)");
             CLI::Option* replaceFlag =
                 app.add_flag("--replace", *replace, "Makes the collection hold exactly the rows");
             CLI::Option* updateFlag = app.add_flag(
@@ -84,8 +88,9 @@ Subcommand Import() {
             app.add_option("-f,--format", *format,
                            ExchangeFormatNames(", ", FormatUse::Import) +
                                " (default: from FILE's extension, else csv)")
-                ->check(CLI::IsMember(ExchangeFormatNameList(FormatUse::Import), CLI::ignore_case));
-            return [options, format, replace, update](std::ostream&, std::ostream& err) {
+                ->check(OneOf(ExchangeFormatNameList(FormatUse::Import)));
+            return [options, format, replace, update, append](std::ostream&, std::ostream& err) {
+                options->modeGiven = *append || *replace || *update;
                 if (*replace) options->mode = ImportMode::Replace;
                 if (*update) options->mode = ImportMode::Update;
                 if (!format->empty()) options->format = ParseExchangeFormat(*format);
@@ -105,14 +110,13 @@ Subcommand Find() {
             auto format = std::make_shared<std::string>("table");
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("TEXT", options->text, "The text to look for")->required();
-            app.add_option("--field", *field, "Only this column")
-                ->check(CLI::IsMember(ColumnNames(), CLI::ignore_case));
+            app.add_option("--field", *field, "Only this column")->check(OneOf(ColumnNames()));
             std::vector<std::string> formats = ExchangeFormatNameList(FormatUse::Find);
             formats.insert(formats.begin(), "table");
             app.add_option("-f,--format", *format,
                            "table (default: aligned columns and a total), " +
                                ExchangeFormatNames(", ", FormatUse::Find))
-                ->check(CLI::IsMember(formats, CLI::ignore_case));
+                ->check(OneOf(formats));
             return [options, field, format](std::ostream& out, std::ostream&) {
                 if (!field->empty()) options->column = FindColumn(*field);
                 options->format = ParseExchangeFormat(*format);
@@ -143,7 +147,7 @@ Subcommand Print() {
             CLI::Option* outputOption = app.add_option(
                 "-o,--output", *output, "The file to write (- is stdout); default the printer");
             app.add_option("--charset", *charset, "cp437 or utf-8")
-                ->check(CLI::IsMember({"cp437", "utf-8", "utf8"}, CLI::ignore_case));
+                ->check(OneOf({"cp437", "utf-8", "utf8"}));
             return [options, output, charset, outputOption](std::ostream&, std::ostream& err) {
                 if (*outputOption) options->output = *output;
                 if (!charset->empty()) options->charset = ParsePrinterCharset(*charset);
@@ -198,10 +202,10 @@ Subcommand Compare() {
             app.add_option("--only", *only,
                            "One part: owned, missing, extra (records not in the list) or "
                            "duplicates (titles held more than once)")
-                ->check(CLI::IsMember(CompareSectionNames(), CLI::ignore_case));
+                ->check(OneOf(CompareSectionNames()));
             app.add_option("-f,--format", *format,
                            "table (default: the parts and a line of counts), csv, tsv or json")
-                ->check(CLI::IsMember(kReportFormats, CLI::ignore_case));
+                ->check(OneOf(kReportFormats));
             return [options, only, format](std::ostream& out, std::ostream& err) {
                 if (!only->empty()) options->only = ParseCompareSection(*only);
                 options->format = ParseExchangeFormat(*format);
@@ -224,10 +228,10 @@ Subcommand Stats() {
                 "rounded to the cent, or to the finer places the prices show, and says so.\n"
                 "Example: tallybook stats GAMES.DAT --by decade");
             app.add_option("--by", *by, Joined(StatsGroupingNames(), ", ", " or "))
-                ->check(CLI::IsMember(StatsGroupingNames(), CLI::ignore_case));
+                ->check(OneOf(StatsGroupingNames()));
             app.add_option("-f,--format", *format,
                            "table (default: bars fitted to the terminal), csv, tsv or json")
-                ->check(CLI::IsMember(kReportFormats, CLI::ignore_case));
+                ->check(OneOf(kReportFormats));
             return [options, by, format](std::ostream& out, std::ostream& err) {
                 if (!by->empty()) options->by = ParseStatsGrouping(*by);
                 options->format = ParseExchangeFormat(*format);

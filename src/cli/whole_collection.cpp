@@ -2,6 +2,7 @@
 #include "cli/whole_collection.h"
 
 #include "cli/progress_line.h"
+#include "machine/visible_text.h"
 #include "storage/collection_reader.h"
 
 namespace tally {
@@ -17,8 +18,8 @@ std::vector<CollectionRecord> ReadWholeCollection(const std::string& path, const
                                                   std::ostream& err) {
     CollectionReader reader(path);
     if (reader.partialBytes() > 0) {
-        err << "tallybook " << command << ": " << path << ": the " << PartialRecordNote(reader)
-            << ", left out\n";
+        err << "tallybook " << command << ": " << VisibleText(path) << ": the "
+            << PartialRecordNote(reader) << ", left out\n";
     }
     std::vector<CollectionRecord> records(static_cast<std::size_t>(reader.count()));
     ProgressLine progress(std::string("tallybook ") + command, records.size(), "records read");

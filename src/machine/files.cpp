@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "machine/service_error.h"
+#include "machine/visible_text.h"
 
 namespace tally {
 
@@ -59,7 +60,8 @@ std::string FileErrorMessage(int errorNumber, const std::string& name) {
             reason = std::strerror(errorNumber);
             break;
     }
-    return std::string(reason) + ": " + name;
+    // A name may hold any byte but NUL and "/": the terminal must see none of them raw.
+    return std::string(reason) + ": " + VisibleText(name);
 }
 
 namespace {
@@ -107,7 +109,8 @@ void FileTable::Open(const std::string& name, int fileNo, int recordLength, bool
     if (name.empty() || name.find('\0') != std::string::npos) Fail(EINVAL, name);
     const int fd = [&] {
         try {
-            return OpenRegularFile(name, readOnly ? O_RDONLY : O_RDWR | O_CREAT, 0666, name);
+            return OpenRegularFile(name, readOnly ? O_RDONLY | O_NOFOLLOW : O_RDWR | O_CREAT, 0666,
+                                   name);
         } catch (const OpenFailed& failed) {
             if (readOnly) Fail(failed.error, name);
             FailOpen(failed.error, name);
@@ -139,7 +142,8 @@ void FileTable::FollowTheName(OpenFile& file, struct stat& info) {
     if (named.st_dev == info.st_dev && named.st_ino == info.st_ino) return;
     int fd = -1;
     try {
-        fd = OpenRegularFile(file.name, file.readOnly ? O_RDONLY : O_RDWR, 0, file.name);
+        fd = OpenRegularFile(file.name, file.readOnly ? O_RDONLY | O_NOFOLLOW : O_RDWR, 0,
+                             file.name);
     } catch (const ServiceError&) {
         return;  // the file open now stays the one read
     }

@@ -24,7 +24,8 @@ class FileTable {
     // Opens the file for reading and writing, creating it empty when it does not exist.
     void OpenRandom(const std::string& name, int fileNo, int recordLength);
     // Opens an existing file for reading only, for a program that must not change it; a write
-    // to it fails as a write to a write-protected disk does.
+    // to it fails as a write to a write-protected disk does. A link at the name is refused: the
+    // caller resolves the name first, by the rule it follows links by.
     void OpenReadOnly(const std::string& name, int fileNo, int recordLength);
     std::int64_t FileLength(int fileNo);
     // Reads record n (from 1) into the buffer; past the end the unread part is zero-filled and

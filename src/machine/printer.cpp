@@ -32,7 +32,7 @@ constexpr int kPauseMilliseconds = 20;
 constexpr double kKeyWatchSeconds = 0.03;
 
 [[noreturn]] void PrinterFault(const std::string& reason, const std::string& destination) {
-    throw ServiceError("Printer fault (" + destination + "): " + reason);
+    throw ServiceError("Printer fault (" + VisibleText(destination) + "): " + reason);
 }
 
 }  // namespace
@@ -334,7 +334,8 @@ void Printer::EndJob(bool cancelled) {
     const std::string name = sink_ ? sink_->name() : std::string();
     Cancel();
     if (cancelled) throw PrintCancelled{};
-    throw PrinterStalled("Printer fault (" + name + "): Device timeout (nothing taken for " +
+    throw PrinterStalled("Printer fault (" + VisibleText(name) +
+                         "): Device timeout (nothing taken for " +
                          IntegerText(static_cast<long long>(stallLimit_)).substr(1) + " seconds)");
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "kit/box.h"
@@ -13,9 +14,11 @@
 #include "kit/progress.h"
 #include "machine/numbers_and_text.h"
 #include "machine/service_error.h"
+#include "machine/visible_text.h"
 #include "ops/collection_prompt.h"
 #include "storage/collection_file.h"
 #include "storage/collection_reader.h"
+#include "storage/companion_files.h"
 
 namespace tally {
 
@@ -160,12 +163,13 @@ void ShowPrinterFault(Program& p) {
     }
 }
 
-// Whether the printer is set to a file that is the collection itself, which the listing would
-// be appended to as if to a device.
-bool PrinterIsTheCollection(Program& p) {
+// What the printer is to the collection when it is set to the collection itself or a file kept
+// beside it (its backup, its lock, a save's new version), which the listing would be appended
+// to as if to a device.
+std::optional<std::string> PrinterIsACompanion(Program& p) {
     const std::string destination = p.machine.printer.Destination();
-    if (destination.empty() || destination[0] == '|') return false;
-    return IsSameFile(destination, p.collectionName);
+    if (destination.empty() || destination[0] == '|') return std::nullopt;
+    return CompanionRole(destination, p.collectionName);
 }
 
 }  // namespace
@@ -181,7 +185,7 @@ void PrintRecords(Program& p) {
         ShowNoRecords(p);
         return;
     }
-    if (PrinterIsTheCollection(p)) {
+    if (PrinterIsACompanion(p)) {
         ShowPrinterFault(p);
         return;
     }
@@ -220,9 +224,9 @@ void PrintListing(Program& p) {
     // sheet holds twelve records; after the sixth row the next sheet begins twelve on. A sheet's
     // records are read together, in file order.
     Printer& printer = p.machine.printer;
-    if (PrinterIsTheCollection(p)) {
-        throw ServiceError("Printer fault (" + printer.Destination() +
-                           "): the printer is set to the collection itself; nothing printed");
+    if (const std::optional<std::string> role = PrinterIsACompanion(p)) {
+        throw ServiceError("Printer fault (" + VisibleText(printer.Destination()) +
+                           "): the printer is set to " + *role + "; nothing printed");
     }
     const std::int64_t n = RecordCount(p);
     std::array<RecordBytes, kRecordsPerSheet> sheet;

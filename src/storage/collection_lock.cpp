@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "machine/files.h"
+#include "machine/visible_text.h"
 #include "storage/collection_path.h"
 #include "storage/leftover_files.h"
 
@@ -78,6 +79,13 @@ int OpenCollectionFile(const std::string& target, const std::string& path) {
 // just before finds, once it has the lock, that the name leads elsewhere and starts again.
 CollectionLock CollectionLock::Acquire(const std::string& path) {
     const std::string target = ResolvedCollectionPath(path);
+    // Refused at once: such a name could be made, but no save could put its files beside it.
+    if (target.size() - DirectoryPart(target).size() > kLongestCollectionName) {
+        throw ServiceError(
+            "Bad file name (its last part is longer than " +
+            std::to_string(kLongestCollectionName) +
+            " bytes, which leaves no room for the files kept beside it): " + VisibleText(path));
+    }
     const std::string name = target + ".LCK";
     CollectionLock lock;
     bool onLockFile = true;

@@ -24,7 +24,8 @@ class CollectionLock {
   public:
     // Takes the lock of the collection at `path` without waiting; throws CollectionBusy when
     // another program holds it, ServiceError when the lock cannot be made at all. Once it is
-    // held, what an interrupted save left beside the collection is tidied (TidyLeftovers).
+    // held, what an interrupted save left beside the collection is tidied (TidyLeftovers). A
+    // name whose last part is longer than kLongestCollectionName is refused ("Bad file name").
     static CollectionLock Acquire(const std::string& path);
     // After a new version was put in place under the lock: its file is held as well, so that
     // the names it is given later meet the lock too.

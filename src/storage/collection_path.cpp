@@ -10,6 +10,7 @@
 
 #include "machine/files.h"
 #include "machine/service_error.h"
+#include "machine/visible_text.h"
 
 namespace tally {
 
@@ -36,8 +37,9 @@ std::string ResolvedCollectionPath(const std::string& path) {
         // the lock and the new version at any file of this user's.
         const SharedDirectory directory = DirectoryOf(current);
         if (directory.shared && info.st_uid != ::geteuid() && info.st_uid != directory.owner) {
-            throw ServiceError("Refused: " + current +
-                               " is another user's link in a shared directory: " + path);
+            throw ServiceError(
+                "Refused: " + VisibleText(current) +
+                " is another user's link in a shared directory: " + VisibleText(path));
         }
         std::vector<char> target(PATH_MAX + 1);
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());

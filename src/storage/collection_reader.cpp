@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "storage/collection_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "storage/collection_path.h"
 
 namespace tally {
 
@@ -15,17 +15,12 @@ constexpr int kReaderFile = 1;
 }  // namespace
 
 CollectionReader::CollectionReader(const std::string& path) {
-    files_.OpenReadOnly(path, kReaderFile, kRecordLength);
+    // Another user's link in a shared directory is refused here as the writers refuse it: a
+    // reader that followed it would copy that user's choice of file into its output.
+    files_.OpenReadOnly(ResolvedCollectionPath(path), kReaderFile, kRecordLength);
     const std::int64_t length = files_.FileLength(kReaderFile);
     count_ = length / kRecordLength;
     partial_ = length % kRecordLength;
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void CollectionReader::ReadBlock() {

@@ -16,7 +16,8 @@ namespace tally {
 
 class CollectionReader {
   public:
-    // The collection at the path, opened for reading only in a file table of the reader's own.
+    // The collection at the path, opened for reading only in a file table of the reader's own;
+    // a link at the path is followed as the writers follow it (ResolvedCollectionPath).
     // Throws ServiceError ("File not found: NAME", ...) when it cannot be read.
     explicit CollectionReader(const std::string& path);
     CollectionReader(const CollectionReader&) = delete;
@@ -46,8 +47,5 @@ class CollectionReader {
     std::int64_t blockFirst_ = 1;
     std::int64_t blockCount_ = 0;
 };
-
-// True when both names lead to one file, so that writing the one would destroy the other.
-bool IsSameFile(const std::string& a, const std::string& b);
 
 }  // namespace tally

@@ -2,10 +2,16 @@
 #pragma once
 // The files a save keeps beside a collection for a moment, and what a killed program leaves of
 // them: a new version not yet put in place, and a previous version not yet made the backup.
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace tally {
+
+// The longest last part of a collection's name (in bytes) that leaves room, within the 255
+// bytes a name may have, for every file kept beside it: the longest is the previous version of
+// a save, TARGET.PID-N.BAK.TMP, with a seven-digit process id and a two-digit N.
+inline constexpr std::size_t kLongestCollectionName = 255 - 19;
 
 // A new version of the collection file `target` while it is written, for this program alone:
 // TARGET.PID.TMP (TARGET.PID-N.TMP where a leftover has the name), so that two programs

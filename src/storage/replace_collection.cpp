@@ -2,6 +2,7 @@
 #include "storage/replace_collection.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,14 +97,42 @@ bool ExchangeRefused(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// What stands at the backup's name when it is no backup this program could have made: what it
+// is, whose, and how it is cleared. `message` is the short form the program ends with.
+[[noreturn]] void NotABackup(const std::string& backup, const struct stat& info,
+                             const std::string& message) {
+    const char* kind = S_ISLNK(info.st_mode)    ? "a symbolic link"
+                       : S_ISFIFO(info.st_mode) ? "a FIFO (a named pipe)"
+                       : S_ISDIR(info.st_mode)  ? "a directory"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                       : S_ISREG(info.st_mode)  ? "a file"
+                                                : "a device";
+    const bool mine = info.st_uid == ::geteuid();
+    std::string whose = "yours";
+    if (!mine) {
+        const passwd* owner = ::getpwuid(info.st_uid);
+        whose = owner ? std::string("user ") + owner->pw_name
+                      : "user " + std::to_string(static_cast<unsigned long>(info.st_uid));
+    }
+    const std::string clear =
+        mine || !DirectoryOf(backup).shared
+            ? "remove it (or move it away) and try again"
+            : "only its owner or root can remove it from this shared directory; until then "
+              "keep the collection in a directory of your own";
+    throw BackupPlaceTaken(
+        message, "Refused: " + backup + ", where the backup goes, is " + kind + " of " + whose +
+                     ", not a backup Tallybook made; nothing was changed: " + clear);
+}
+
 // The backup's place must take a regular file of this user's: what stands there now is
 // replaced by one rename, which would fail (or, in a shared directory, be refused) only after
 // the new version stood.
 void CheckBackupPlace(const std::string& backup) {
     struct stat info {};
     if (::lstat(backup.c_str(), &info) != 0) return;
-    if (!S_ISREG(info.st_mode)) throw ServiceError(NotRegularMessage(backup));
-    if (info.st_uid != ::geteuid() && DirectoryOf(backup).shared) Fail(EPERM, backup);
+    if (!S_ISREG(info.st_mode)) NotABackup(backup, info, NotRegularMessage(backup));
+    if (info.st_uid != ::geteuid() && DirectoryOf(backup).shared)
+        NotABackup(backup, info, FileErrorMessage(EPERM, backup));
 }
 
 // The version at `current` given a second name beside `backup`, to become the backup once the
@@ -231,9 +260,9 @@ void RestoreCollection(const std::string& path) {
     // link, which could lead to anyone's file) that holds whole records.
     struct stat kept {};
     if (::lstat(backup.c_str(), &kept) != 0) Fail(errno, backup);
-    if (!S_ISREG(kept.st_mode)) throw ServiceError(NotRegularMessage(backup));
+    if (!S_ISREG(kept.st_mode)) NotABackup(backup, kept, NotRegularMessage(backup));
     if (kept.st_uid != ::geteuid())
-        throw ServiceError("Refused: the backup is another user's file: " + backup);
+        NotABackup(backup, kept, "Refused: the backup is another user's file: " + backup);
     if (kept.st_size % kRecordLength != 0) {
         throw ServiceError("Refused: the backup's " + std::to_string(kept.st_size) +
                            " bytes are not whole records: " + backup);
@@ -244,6 +273,10 @@ void RestoreCollection(const std::string& path) {
     if (opened.st_dev != kept.st_dev || opened.st_ino != kept.st_ino) Fail(EAGAIN, backup);
 
     const std::optional<struct stat> current = CurrentVersion(target, path);
+    // The collection keeps its own owner and mode whichever version it holds: a collection made
+    // private stays private after a restore (the version it replaced, now the backup, keeps
+    // the mode it had, which was the collection's).
+    if (current) KeepOwnerAndMode(in.fd, *current, backup);
     if (!current || current->st_size == 0) {
         // Nothing to keep: the backup is copied into place and stays the backup.
         ReplaceCollection(path, [&](int fd) { CopyAll(in.fd, fd, backup, path); });

@@ -3,7 +3,19 @@
 #include <functional>
 #include <string>
 
+#include "machine/service_error.h"
+
 namespace tally {
+
+// What stands at the backup's name is none this program could have made (a FIFO, a link, a
+// directory, another user's file in a shared directory), so nothing is saved: what() is the
+// short message the full-screen program ends with, `explanation` says what it is, whose and how
+// to clear it, for the command line.
+struct BackupPlaceTaken : ServiceError {
+    BackupPlaceTaken(const std::string& message, std::string why)
+        : ServiceError(message), explanation(std::move(why)) {}
+    std::string explanation;
+};
 
 // Puts a new version of the collection at `path` in place: `write` is given the descriptor of a
 // new file beside the one `path` resolves to (at offset 0, created with the old version's mode)
@@ -16,7 +28,8 @@ void ReplaceCollection(const std::string& path, const std::function<void(int fd)
 
 // Puts the backup back the same way; the current version becomes the backup, so a restore can
 // itself be undone. Only a regular backup of this user's own that holds whole records is taken:
-// anything else, or none, is a ServiceError with nothing changed.
+// anything else, or none, is a ServiceError with nothing changed. The collection keeps the owner
+// (where this user may give it) and the mode it had; the version it replaced keeps its own.
 void RestoreCollection(const std::string& path);
 
 // Where the backup of the collection at `path` lives: beside the file the name leads to.

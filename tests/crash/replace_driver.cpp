@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
             options.mode = mode == "replace"  ? ImportMode::Replace
                            : mode == "update" ? ImportMode::Update
                                               : ImportMode::Append;
+            options.modeGiven = true;
             [[maybe_unused]] const pid_t marker = ::getppid();
             return RunImport(options, std::cerr);
         }

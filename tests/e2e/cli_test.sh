@@ -23,7 +23,20 @@ for args in "--help" "--version" "export C" "find C e" "check C" "print C -o -";
     grep -q "^tallybook.*: .*\(write\|space\)" full.err || fail "$args > /dev/full said: $(cat full.err)"
 done
 
+# A device named on purpose is written in place: /dev/stdout into a pipe, into a file the shell
+# made, and appended to with >>; a device that cannot take it is a failure with a message.
+for command in export print; do
+    out=$("$BIN" $command C --output /dev/stdout < /dev/null | cat)
+    [[ "$out" == *Elite* ]] || fail "$command --output /dev/stdout into a pipe said: $out"
+    echo "first line" > stdout.txt
+    "$BIN" $command C --output /dev/stdout >> stdout.txt < /dev/null || fail "$command --output /dev/stdout >> a file"
+    [[ "$(head -1 stdout.txt)" == "first line" ]] && grep -q Elite stdout.txt ||
+        fail "$command --output /dev/stdout >> a file left: $(cat stdout.txt)"
+    if "$BIN" $command C --output /dev/full 2> full.err < /dev/null; then fail "$command --output /dev/full exited 0"; fi
+    grep -q "/dev/full" full.err || fail "$command --output /dev/full said: $(cat full.err)"
+done
+
 DESTDIR="$WORK/stage" cmake --install "$(dirname "$BIN")" --prefix /opt/tally > /dev/null
 [ -x "$WORK/stage/opt/tally/bin/tallybook" ] || fail "no binary under DESTDIR/PREFIX/bin"
 [ -f "$WORK/stage/opt/tally/share/man/man1/tallybook.1.gz" ] || fail "no manual page under DESTDIR/PREFIX/share/man/man1"
-echo "5 passed, 0 failed"
+echo "6 passed, 0 failed"

@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteAll(collection, Bytes(base));
     WriteAll(file, input);
     std::ostringstream quiet;
-    const int status = RunImport({collection, file, mode, format}, quiet);
+    // The mode is always given, as with --append, --replace or --update.
+    const int status = RunImport({collection, file, mode, format, false, true}, quiet);
     const std::string after = ReadAll(collection);
     if (status != (refused ? 1 : 0)) Fail("import status differs from what the rows say");
     if (refused && after != Bytes(base)) Fail("a refused import changed the collection");
