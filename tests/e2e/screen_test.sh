@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Inside a real GNU screen (in a tmux pane), with the TERM users set there by hand: Esc works
 # at once, since no mouse mode is asked for (with one on, screen holds an Esc until the next
-# key), and erased runs keep the program's colours although the TERM claims bce.
+# key), so that it cancels a prompt and stops a long sort, and erased runs keep the program's
+# colours although the TERM claims bce.
 source "$(dirname "$0")/lib.sh"
 command -v screen >/dev/null || { echo "SKIP: screen is not installed"; exit 77; }
 passed=0
@@ -42,7 +43,34 @@ keys Escape
 wait_for "Quit Program?"
 keys Escape
 wait_gone "Quit Program?"
-ls "$WORK" | grep -qi '^ab' && fail "a collection was made: $(ls "$WORK")"
+! ls "$WORK" | grep -qi "^ab" || fail "a collection was made: $(ls "$WORK")"
+# A sort of two million records stops on Esc inside screen as elsewhere.
+python3 - "$WORK/HUGE" <<'PY'
+import struct, sys
+block = b"".join(
+    b"".join(t.encode().ljust(w, b" ") for t, w in
+             zip([f"Title {(i * 7919) % 10000:05d}", "Acornsoft", "Space", "1984", "1", "5.25",
+                  "CGA", "Beeper"], [20, 20, 20, 4, 3, 4, 20, 20])) + struct.pack("<hf", i, 9.5)
+    for i in range(10000))
+with open(sys.argv[1], "wb") as f:
+    for _ in range(200):
+        f.write(block)
+PY
+huge=$(md5sum < "$WORK/HUGE")
+keys Down Enter
+wait_for "Collection Name:"
+keys "huge" Enter
+wait_for "Sort Records by"
+keys Enter
+wait_for "Press ESC to stop" 60
+keys Escape
+wait_for "Sort Cancelled" 60
+[ "$(md5sum < "$WORK/HUGE")" = "$huge" ] || fail "the sort went on through Esc"
+rm -f "$WORK/HUGE"
+keys x
+wait_for "Sort Records by"
+keys Escape
+wait_for "Main Menu"
 keys Escape
 wait_for "Quit Program?"
 keys Enter
