@@ -124,6 +124,9 @@ keys Escape Escape Enter
 [ "$(exit_status)" = 0 ] || fail "exit status"
 T pipe-pane -t app
 grep -aqF $'\x1b[2 q' "$WORK/sent" || fail "the terminal's cursor style did not come back"
+# xterm's Alt as an Esc prefix while the program has the terminal, its own setting back after.
+grep -aqF $'\x1b[?1036s\x1b[?1036h' "$WORK/sent" || fail "xterm was not asked for Alt as Esc"
+grep -aqF $'\x1b[?1036r' "$WORK/sent" || fail "xterm's own Alt setting did not come back"
 # A terminal without Ss keeps its own; one that cannot hide the cursor has it in the corner.
 start 80 25 TERM=vt100
 T pipe-pane -O -t app "cat >> '$WORK/sent.vt100'"
