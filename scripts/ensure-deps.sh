@@ -20,6 +20,7 @@ clang-format strace git mandoc groff-base cups-daemon cups-client cups-filters
 printer-driver-cups-pdf poppler-utils clang dpkg-dev lintian debootstrap csvkit sqlite3 jq gnumeric
 zsh fish bash-completion chromium chromium-driver python3-selenium
 xvfb xdotool xsel xterm rxvt-unicode stterm screen imagemagick xfonts-base fonts-dejavu-core
+ncurses-term kitty-terminfo
 hyperfine"
 fuzz="clang libclang-rt-14-dev"
 # dpkg-buildflags and dpkg-shlibdeps.

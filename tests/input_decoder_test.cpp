@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kit/console.h"
+#include "machine/key_table.h"
 
 namespace tally {
 namespace {
@@ -366,6 +369,31 @@ TEST(InputDecoder, TerminfoEntriesComeOnTopOfTheDefaults) {
             {"shorter entry at the pause", {"\x1bx"}, {Ext(62)}, false},
         },
         extra);
+}
+
+// The capabilities looked up in the terminal's entry come from the rows: the shifted keys the
+// rows bind (Shift is the plain key on the PC), never a form a row leaves unbound, and the plain
+// keys after them, Backspace's kbs last of all.
+TEST(KeyTable, TerminfoLooksUpTheModifiedFormsTheRowsBind) {
+    std::map<std::string, std::string> looked;
+    const std::vector<TerminfoKey> all = TerminfoKeys();
+    for (const TerminfoKey& key : all) looked[key.capability] = key.key;
+    const std::map<std::string, std::string> shifted = {
+        {"kHOM", keys::kHome}, {"kri", keys::kUp},  {"kLFT", keys::kLeft}, {"kEND", keys::kEnd},
+        {"kind", keys::kDown}, {"kDC", keys::kDel}, {"kRIT", keys::kRight}};
+    for (const auto& [capability, key] : shifted) {
+        ASSERT_TRUE(looked.count(capability)) << capability;
+        EXPECT_EQ(looked[capability], key) << capability;
+    }
+    for (const char* unbound : {"kLFT5", "kLFT3", "kHOM5", "kUP3", "kDN5", "kf13"})
+        EXPECT_FALSE(looked.count(unbound)) << unbound;
+    EXPECT_EQ(looked["kcub1"], keys::kLeft);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().capability, "kbs");
+    // Every modified form comes before every plain key, so that the plain keys win.
+    const auto firstPlain = std::find_if(
+        all.begin(), all.end(), [](const TerminfoKey& k) { return k.capability == "kf1"; });
+    for (auto at = firstPlain; at != all.end(); ++at) EXPECT_FALSE(shifted.count(at->capability));
 }
 
 TEST(InputDecoder, ClearForgetsHeldBytesAndQueuedEvents) {

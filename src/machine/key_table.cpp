@@ -23,17 +23,17 @@ constexpr KeyRow kRows[] = {
     {"F10", true, kScanF10, {"\x1b[21~"}, "kf10", 0, 0, 0},
     {"F11", true, kScanF11, {"\x1b[23~"}, "kf11", 0, 0, 0},
     {"F12", true, kScanF12, {"\x1b[24~"}, "kf12", 0, 0, 0},
-    {"Home", true, kScanHome, {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}, "khome", kScanHome, 0, 0},
-    {"Up", true, kScanUp, {"\x1b[A", "\x1bOA"}, "kcuu1", kScanUp, 0, 0},
-    {"PgUp", true, kScanPgUp, {"\x1b[5~"}, "kpp", kScanPgUp, 0, 0},
-    {"Left", true, kScanLeft, {"\x1b[D", "\x1bOD"}, "kcub1", kScanLeft, 0, 0},
-    {"Right", true, kScanRight, {"\x1b[C", "\x1bOC"}, "kcuf1", kScanRight, 0, 0},
-    {"End", true, kScanEnd, {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}, "kend", kScanEnd, 0, 0},
-    {"Down", true, kScanDown, {"\x1b[B", "\x1bOB"}, "kcud1", kScanDown, 0, 0},
-    {"PgDn", true, kScanPgDn, {"\x1b[6~"}, "knp", kScanPgDn, 0, 0},
+    {"Home", true, kScanHome, {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}, "khome", kScanHome, 0, 0, "kHOM", "kHOM"},
+    {"Up", true, kScanUp, {"\x1b[A", "\x1bOA"}, "kcuu1", kScanUp, 0, 0, "kri", "kUP"},
+    {"PgUp", true, kScanPgUp, {"\x1b[5~"}, "kpp", kScanPgUp, 0, 0, "kPRV", "kPRV"},
+    {"Left", true, kScanLeft, {"\x1b[D", "\x1bOD"}, "kcub1", kScanLeft, 0, 0, "kLFT", "kLFT"},
+    {"Right", true, kScanRight, {"\x1b[C", "\x1bOC"}, "kcuf1", kScanRight, 0, 0, "kRIT", "kRIT"},
+    {"End", true, kScanEnd, {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}, "kend", kScanEnd, 0, 0, "kEND", "kEND"},
+    {"Down", true, kScanDown, {"\x1b[B", "\x1bOB"}, "kcud1", kScanDown, 0, 0, "kind", "kDN"},
+    {"PgDn", true, kScanPgDn, {"\x1b[6~"}, "knp", kScanPgDn, 0, 0, "kNXT", "kNXT"},
     // st sends its keypad's Ins and Del as the editing functions they stand for.
-    {"Ins", true, kScanIns, {"\x1b[2~", "\x1b[4h"}, "kich1", kScanIns, 0, 0},
-    {"Del", true, kScanDel, {"\x1b[3~", "\x1b[P"}, "kdch1", kScanDel, 0, 0},
+    {"Ins", true, kScanIns, {"\x1b[2~", "\x1b[4h"}, "kich1", kScanIns, 0, 0, "kIC", "kIC"},
+    {"Del", true, kScanDel, {"\x1b[3~", "\x1b[P"}, "kdch1", kScanDel, 0, 0, "kDC", "kDC"},
     // The keypad in application mode, should a terminal be left in it: its keys say nothing of
     // NumLock, and the digits are what it is most often asked for.
     {"Keypad Enter", false, '\r', {"\x1bOM"}, "kent", 0, 0, 0},
@@ -75,6 +75,24 @@ bool IsKnownScan(std::uint8_t scan) {
         if (row.withShift == scan || row.withCtrl == scan || row.withAlt == scan) return true;
     }
     return false;
+}
+
+std::vector<TerminfoKey> TerminfoKeys() {
+    std::vector<TerminfoKey> keys;
+    for (const KeyRow& row : kRows) {
+        if (!row.extended) continue;
+        const auto modified = [&](std::uint8_t with, const char* capability) {
+            if (with != 0 && capability != nullptr) keys.push_back({capability, ExtendedKey(with)});
+        };
+        modified(row.withShift, row.terminfoShift);
+        if (row.terminfoStem == nullptr) continue;
+        modified(row.withAlt, (std::string(row.terminfoStem) + "3").c_str());
+        modified(row.withCtrl, (std::string(row.terminfoStem) + "5").c_str());
+    }
+    for (const KeyRow& row : kRows) {
+        if (row.terminfo != nullptr) keys.push_back({row.terminfo, row.Key()});
+    }
+    return keys;
 }
 
 std::optional<std::string> WithModifiers(std::string_view key, unsigned modifiers) {

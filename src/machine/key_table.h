@@ -3,13 +3,14 @@
 // Every key the program knows, written once: its key string (a character, or NUL and a PC scan
 // code), the sequences terminals send for it whatever their terminfo says, the terminfo
 // capability that names its sequence, and what it becomes with a modifier held. The input
-// decoder's sequences, the terminal's terminfo look-ups and the set of key strings the decoder
-// may produce are all built from this table (HACKING.md: "Add a key").
+// decoder's sequences, the terminal's terminfo look-ups (the modified keys' too) and the set of key
+// strings the decoder may produce are all built from this table (HACKING.md: "Add a key").
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tally {
 
@@ -28,9 +29,25 @@ struct KeyRow {
     std::uint8_t withShift;
     std::uint8_t withCtrl;
     std::uint8_t withAlt;
+    // The capabilities of the key so modified, looked up where the row binds that modifier:
+    // the shifted key's own (kLFT, kri), and the stem of ncurses' extended names, to which a
+    // modifier's number is added as xterm numbers it (kLFT3 with Alt, kLFT5 with Ctrl).
+    const char* terminfoShift = nullptr;
+    const char* terminfoStem = nullptr;
 
     std::string Key() const;
 };
+
+// A terminfo capability the terminal's entry may have, and the key string its sequence is.
+struct TerminfoKey {
+    std::string capability;
+    std::string key;
+};
+
+// Every capability looked up for the keys, all from the rows: for each modifier a row binds,
+// the capability of the key so modified, then each row's own capability in the table's order
+// (so that the plain keys win, and Backspace's kbs over all).
+std::vector<TerminfoKey> TerminfoKeys();
 
 // The rows, Backspace last: terminfo's kbs wins over any other key with the same byte (a
 // terminal whose Left is also ^H).

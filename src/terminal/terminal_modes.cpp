@@ -31,10 +31,21 @@ TerminalModes ChooseModes() {
         modes.on += "\x1b[?2004h";
         modes.off += "\x1b[?2004l";
     }
+    // Alt+letter as ESC and the letter (metaSendsEscape), not as the letter with its eighth bit
+    // set, which arrives as an accented letter (xterm's eightBitInput, its default): the
+    // terminal's own setting saved first and put back after. xterm takes it, and whoever calls
+    // itself xterm ignores it where it does not.
+    if (TermStartsWith("xterm") || EnvironmentHas("XTERM_VERSION") || TermStartsWith("mlterm")) {
+        modes.on += "\x1b[?1036s\x1b[?1036h";
+        modes.off += "\x1b[?1036r";
+    }
     return modes;
 }
 
+// Not inside GNU screen: with any mouse mode on, screen holds an Esc until the next key comes
+// and then sends both at once, which reads as Alt and that key, so that Esc would do nothing.
 bool MouseOnTerminal(bool wanted) {
+    if (InsideScreen()) return false;
     return wanted && (HasString("kmous") || TermStartsWith("xterm") || TermStartsWith("screen") ||
                       TermStartsWith("tmux") || TermStartsWith("rxvt"));
 }

@@ -8,9 +8,9 @@ namespace tally {
 
 std::vector<InputDecoder::KeyBinding> TerminfoKeyBindings() {
     std::vector<InputDecoder::KeyBinding> bindings;
-    for (const KeyRow& row : KeyTable()) {
-        if (row.terminfo == nullptr || !HasString(row.terminfo)) continue;
-        bindings.push_back({TerminfoString(row.terminfo), row.Key()});
+    for (const TerminfoKey& key : TerminfoKeys()) {
+        if (HasString(key.capability.c_str()))
+            bindings.push_back({TerminfoString(key.capability.c_str()), key.key});
     }
     return bindings;
 }

@@ -7,7 +7,8 @@
 
 namespace tally {
 
-// For every row of the key table with a capability the loaded entry has, in the table's order.
+// For every capability of the key table's rows (TerminfoKeys) that the loaded entry has, in
+// that order.
 std::vector<InputDecoder::KeyBinding> TerminfoKeyBindings();
 
 }  // namespace tally

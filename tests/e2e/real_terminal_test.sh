@@ -124,6 +124,9 @@ keys Escape Escape Enter
 [ "$(exit_status)" = 0 ] || fail "exit status"
 T pipe-pane -t app
 grep -aqF $'\x1b[2 q' "$WORK/sent" || fail "the terminal's cursor style did not come back"
+# xterm's Alt as an Esc prefix while the program has the terminal, its own setting back after.
+grep -aqF $'\x1b[?1036s\x1b[?1036h' "$WORK/sent" || fail "xterm was not asked for Alt as Esc"
+grep -aqF $'\x1b[?1036r' "$WORK/sent" || fail "xterm's own Alt setting did not come back"
 # A terminal without Ss keeps its own; one that cannot hide the cursor has it in the corner.
 start 80 25 TERM=vt100
 T pipe-pane -O -t app "cat >> '$WORK/sent.vt100'"
@@ -133,8 +136,20 @@ past_credits
 quit_from_main_menu
 T pipe-pane -t app
 if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.vt100"; then fail "vt100: a cursor style was sent"; fi
-# urxvt and screen take the cursor style their terminfo leaves out (screen hands it on).
-for term in rxvt-unicode-256color screen; do
+# Nor does a terminal without Ss that is not known to take it (the Linux console would not).
+start 80 25 TERM=linux
+T pipe-pane -O -t app "cat >> '$WORK/sent.linux'"
+past_credits
+keys Enter
+wait_for "Collection Name:"
+keys Escape
+wait_for "Main Menu"
+quit_from_main_menu
+T pipe-pane -t app
+if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.linux"; then fail "linux: a cursor style was sent"; fi
+# urxvt, screen (which hands it on), kitty and mlterm take the cursor style their terminfo
+# leaves out.
+for term in rxvt-unicode-256color screen xterm-kitty mlterm; do
     start 80 25 TERM=$term
     T pipe-pane -O -t app "cat >> '$WORK/sent.$term'"
     past_credits

@@ -8,17 +8,21 @@ screenshots stay in SHOTS, as PNG.
 
     real_windows_test.py TALLYBOOK SHOTS
 """
+import fcntl
 import os
 import random
 import shutil
 import subprocess
 import sys
+import struct
 import tempfile
+import termios
 import time
 
 BIN = os.path.realpath(sys.argv[1])
 SHOTS = os.path.realpath(sys.argv[2])
-ESC_GAP = 0.4  # past the program's 250 ms wait, so that an Esc is read alone
+# Keys that send the terminal nothing, so that no read of the program follows them.
+SILENT_KEYS = {"Num_Lock", "KP_Begin"}  # urxvt's keypad 5 without NumLock
 
 WINDOWS = {
     # name: (command before -e, its own TERM)
@@ -50,6 +54,21 @@ need("Xvfb", "xdotool", "xsel", "import", "xterm", "urxvt", "st", "tmux", "scree
 REAL_CONVERT = "/usr/bin/convert"
 os.makedirs(SHOTS, exist_ok=True)
 work = tempfile.mkdtemp(prefix="tallybook-windows-")
+
+# Asks the terminal (DECRQM) whether Alt sends the Esc prefix, mode 1036; prints its answer.
+META_QUERY = "python3 '%s'" % os.path.join(work, "meta_query.py")
+with open(os.path.join(work, "meta_query.py"), "w") as script:
+    script.write("""import os, select, termios, tty
+fd = os.open("/dev/tty", os.O_RDWR)
+modes = termios.tcgetattr(fd)
+tty.setraw(fd)
+os.write(fd, b"\\x1b[?1036$p")
+answer = b""
+while not answer.endswith(b"y") and select.select([fd], [], [], 10)[0]:
+    answer += os.read(fd, 64)
+termios.tcsetattr(fd, termios.TCSANOW, modes)
+print(repr(answer))
+""")
 
 
 def start_display():
@@ -100,6 +119,94 @@ def wait_until(check, seconds, what):
     return False
 
 
+def descendants(root):
+    """The process ids below root, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat = open("/proc/%s/stat" % entry).read()
+            except OSError:
+                continue
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+class Program:
+    """The running program, found below a process: what it has read from its terminal and
+    whether it sleeps with nothing left to read, the signs that the keys typed have reached it
+    and been acted on."""
+
+    def __init__(self, root):
+        self.root = root
+        self.pid = None
+
+    def find(self):
+        root = self.root()
+        for pid in [root] + descendants(root) if root else []:
+            try:
+                if os.readlink("/proc/%d/exe" % pid) == BIN:
+                    self.pid = pid
+                    return True
+            except OSError:
+                pass
+        return False
+
+    def _ready(self):
+        return self.pid is not None or self.find()
+
+    def bytes_read(self):
+        """How many bytes the program has read so far (its terminal is all it reads here)."""
+        if not self._ready():
+            return -1
+        try:
+            for line in open("/proc/%d/io" % self.pid):
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        except OSError:
+            pass
+        return -1
+
+    def wait_read(self, before, count, what):
+        return wait_until(lambda: self.bytes_read() >= before + count, 20,
+                          what + ": the program did not read what was sent")
+
+    def calm(self):
+        """Asleep, and nothing typed waits unread in its terminal."""
+        try:
+            state = open("/proc/%d/stat" % self.pid).read().rsplit(")", 1)[1].split()[0]
+            tty = os.readlink("/proc/%d/fd/0" % self.pid)
+            fd = os.open(tty, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+            try:
+                pending = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+            finally:
+                os.close(fd)
+        except (OSError, IndexError):
+            return False
+        return state == "S" and pending == 0
+
+    def wait_idle(self, what):
+        """Until it has read all and sleeps, twice 50 ms apart: it has done what the keys so far
+        make it do (and an Esc read alone has been told apart from a next key)."""
+        if not wait_until(self._ready, 20, what + ": no program"):
+            return False
+        deadline = time.time() + 20
+        calm = 0
+        while calm < 2:
+            if time.time() > deadline:
+                fail(what + ": the program did not come to rest")
+                return False
+            calm = calm + 1 if self.calm() else 0
+            time.sleep(0.05)
+        return True
+
+
 class Window:
     """A terminal window running one command; its tty, exit status and window id."""
     count = 0
@@ -112,6 +219,7 @@ class Window:
         script = ("tty > tty; stty -g > stty.before; %s; echo $? > status.tmp; "
                   "stty -g > stty.after; mv status.tmp status; sleep 600" % command)
         self.id = None
+        self.program = Program(lambda: self.proc.pid)
         for attempt in range(3):
             self.proc = subprocess.Popen(WINDOWS[kind][0] + [self.tag, "-e", "sh", "-c",
                                          "cd '%s' && %s" % (self.dir, script)],
@@ -152,12 +260,34 @@ class Window:
         return "-icanon" in out and "-echo " in out
 
     def keys(self, *names):
+        """Each key once the program has read the one before: an Esc alone, as a person types
+        it, and never two keys in one read, which would be a key with Alt."""
         for name in names:
+            before = self.program.bytes_read()
             run("xdotool", "key", name)
-            time.sleep(ESC_GAP if name == "Escape" else 0.03)
+            if name not in SILENT_KEYS:
+                self.program.wait_read(before, 1, "%s: %s" % (self.tag, name))
+            if name == "Escape":
+                self.program.wait_idle("%s: Escape" % self.tag)
 
     def type(self, text):
+        before = self.program.bytes_read()
         run("xdotool", "type", "--delay", "30", text)
+        self.program.wait_read(before, len(text.encode()), "%s: %r" % (self.tag, text))
+
+    def paste(self, text):
+        """Shift+Insert with text in the primary selection: done once the program has read it
+        whole, with the marks of a bracketed paste around it."""
+        subprocess.run(["xsel", "--primary", "--input"], env=X, check=True, input=text)
+        before = self.program.bytes_read()
+        run("xdotool", "key", "shift+Insert")
+        self.program.wait_read(before, len(text), self.tag + ": the paste")
+        self.program.wait_idle(self.tag + ": the paste")
+
+    def started(self, label):
+        """The program has its terminal, has drawn and waits for a key."""
+        wait_until(self.raw, 10, label + ": the program did not start")
+        self.program.wait_idle(label + ": start")
 
     def shot(self, name):
         """A screenshot: its pixels as PPM in the working directory, read by this test, and a
@@ -270,7 +400,8 @@ def cursor_shape(cells, row, column):
 def check_field_cursor(window, label, row, column):
     """The PC's underline in the field at (row, column), whatever the terminal's own cursor."""
     shapes = []
-    for attempt in range(20):
+    deadline = time.time() + 10
+    while time.time() < deadline:  # a blinking cursor may be caught while off
         cells = Cells(window.shot(label + "-cursor"))
         shapes.append(cursor_shape(cells, row, column))
         if shapes[-1] != "none":
@@ -297,8 +428,7 @@ def check_main_menu(label, path):
 
 def main_menu_shot(window, label):
     """Past the credits to the main menu, then a screenshot once the picture stands still."""
-    wait_until(window.raw, 10, label + ": the program did not start")
-    time.sleep(0.3)
+    window.started(label)
     window.keys("x")
     last = None
     deadline = time.time() + 15
@@ -347,11 +477,15 @@ def keypad_alt_and_paste(kind):
     """Each keypad key with NumLock on and off, Alt+letter and a multi-line paste, typed into
     Enter Record; the collection says what arrived."""
     label = kind + "-keys"
-    window = Window(kind, "LANG=C.UTF-8 '%s'" % BIN)
-    wait_until(window.raw, 10, label + ": the program did not start")
-    time.sleep(0.3)
+    command = "LANG=C.UTF-8 '%s'" % BIN
+    if kind == "xterm":
+        # Whether Alt sends the Esc prefix, as xterm reports it before and after the program.
+        command = "%s > meta.before; %s; s=$?; %s > meta.after; (exit $s)" % (
+            META_QUERY, command, META_QUERY)
+    window = Window(kind, command)
+    window.started(label)
     window.keys("x", "Return")
-    time.sleep(0.5)
+    window.program.wait_idle(label + ": the name prompt")
     check_field_cursor(window, label, 8, 6)  # the name prompt's field, empty
     window.type("keys")
     window.keys("Return")
@@ -378,14 +512,12 @@ def keypad_alt_and_paste(kind):
                 "KP_Up")
     # KP_Down and KP_Up went to the next field and back; Enter from there on writes the record.
     enter_rest(1)
-    # Alt+letter neither types nor cancels the record window.
-    window.keys("a", "alt+x", "b")
+    # Alt+letter neither types (xterm's eightBitInput would make Alt+a an accented letter) nor
+    # cancels the record window.
+    window.keys("a", "alt+a", "alt+x", "b")
     enter_rest(2)
     # A pasted text with line breaks goes into the name, its lines never Enter.
-    subprocess.run(["xsel", "--primary", "--input"], env=X, check=True,
-                   input=b"Line one\nLine two\nLine three\n")
-    window.keys("shift+Insert")
-    time.sleep(0.3)
+    window.paste(b"Line one\nLine two\nLine three\n")
     window.shot(label + "-after-paste")
     enter_rest(3)
     window.keys("Escape", "Escape")
@@ -397,6 +529,11 @@ def keypad_alt_and_paste(kind):
     wanted = ["13456789.+-x*", "ab", "Line one Line two Li"]
     if names != wanted:
         fail("%s: the names typed are %r, not %r" % (label, names, wanted))
+    if kind == "xterm":
+        before, after = (open(window.file(name)).read() for name in ("meta.before", "meta.after"))
+        if before != after or "1036;" not in before:
+            fail("%s: xterm's metaSendsEscape was %r before the program, %r after it"
+                 % (label, before, after))
 
 
 def mouse_motion(kind):
@@ -409,10 +546,12 @@ def mouse_motion(kind):
     for column in (33, 34):  # two positions on the Quit row, so that the pointer moves
         x = cells.border + (column - 1) * cells.cw + cells.cw // 2
         y = cells.border + (15 - 1) * cells.ch + cells.ch // 2
+        before = window.program.bytes_read()
         run("xdotool", "mousemove", "--window", window.id, str(x), str(y))
-        time.sleep(0.2)
+        window.program.wait_read(before, 1, label + ": the motion")
+    window.program.wait_idle(label + ": the motion")
     window.keys("Return")
-    time.sleep(ESC_GAP)
+    window.program.wait_idle(label + ": Quit")
     window.keys("Return")
     status = window.status()
     if status != "0":
@@ -439,6 +578,21 @@ def multiplexer(name):
         send = lambda data: run("screen", "-S", sock, "-p", "0", "-X", "stuff",
                                 data.decode("latin-1"))
     window = Window("xterm", start)
+    if name == "tmux":
+        def pane():
+            out = subprocess.run(["tmux", "-L", sock, "display-message", "-p", "-t", "app",
+                                  "#{pane_pid}"], env=X, capture_output=True, text=True).stdout
+            return int(out) if out.strip().isdigit() else None
+        window.program = Program(pane)
+    else:
+        def session():  # screen's own process, which runs the window's program
+            out = subprocess.run(["screen", "-ls", sock], env=X, capture_output=True,
+                                 text=True).stdout
+            for word in out.split():
+                if word.endswith("." + sock) and word.split(".")[0].isdigit():
+                    return int(word.split(".")[0])
+            return None
+        window.program = Program(session)
 
     def screen_text():
         if dump:
@@ -470,20 +624,18 @@ def multiplexer(name):
     for byte in b"\x1b[B":
         send(bytes([byte]))
         time.sleep(0.03)
-    time.sleep(0.4)
+    window.program.wait_idle(label + ": the slow Down")
     if "Quit Program?" in screen_text():
         fail(label + ": a slow Down was taken for Esc")
     send(b"\r")
     wait_until(lambda: "Collection Name:" in screen_text(), 10,
                label + ": the slow Down did not reach Sort Collection")
-    time.sleep(0.3)
+    window.program.wait_idle(label + ": the name prompt")
     check_field_cursor(window, label, 8, 6)
     # The keypad and a paste through the multiplexer, typed into xterm around it.
     window.keys("a", "b", "Num_Lock", "KP_End", "KP_Down", "Num_Lock", "KP_Home", "KP_Delete",
                 "KP_End", "BackSpace", "KP_Left", "x")
-    subprocess.run(["xsel", "--primary", "--input"], env=X, check=True,
-                   input=b"Line one\nLine two\n")
-    window.keys("shift+Insert")
+    window.paste(b"Line one\nLine two\n")
     wait_until(lambda: "bxLine one Line two 1" in screen_text(), 10,
                label + ": the keypad or the paste went wrong in the name field")
     window.keys("Escape", "Escape", "Return")

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/terminfo_without_repeat.h"
+#include "terminal/terminfo_copy.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -82,20 +82,27 @@ bool PlainName(const std::string& term) {
     return true;
 }
 
+// Whether a line of `infocmp -1` is the capability's: its name followed by '=' (a string), '#'
+// (a number) or ',' (a flag).
+bool IsCapability(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, name.size(), name) != 0) return false;
+    const std::size_t after = at + name.size();
+    return after < line.size() && (line[after] == '=' || line[after] == '#' || line[after] == ',');
+}
+
 }  // namespace
 
-std::string WriteEntryWithoutRepeat(const std::string& term) {
+std::string WriteEntryWithout(const std::string& term, const std::vector<std::string>& left) {
     if (!PlainName(term)) return "";
     std::string entry;
     if (!Run({"infocmp", "-x", "-1", term}, "", &entry)) return "";
     std::istringstream lines(entry);
     std::string kept;
     for (std::string line; std::getline(lines, line);) {
-        if (line.find_first_not_of(" \t") != std::string::npos &&
-            line.compare(line.find_first_not_of(" \t"), 4, "rep=") == 0) {
-            continue;
-        }
-        kept += line + "\n";
+        bool leftOut = false;
+        for (const std::string& name : left) leftOut = leftOut || IsCapability(line, name);
+        if (!leftOut) kept += line + "\n";
     }
     char pattern[] = "/tmp/tallybook-terminfo-XXXXXX";
     const char* directory = ::mkdtemp(pattern);
