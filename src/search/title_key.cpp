@@ -49,10 +49,38 @@ bool AllLetters(std::u32string_view word) {
     return true;
 }
 
-std::string CoreOf(std::u32string_view folded) {
+// "i" to "xx": the roman numerals up to twenty, as their numbers; 0 for any other word.
+int RomanValue(std::u32string_view word) {
+    constexpr std::array<std::u32string_view, 20> kRoman = {
+        U"i",   U"ii",   U"iii",   U"iv",  U"v",   U"vi",   U"vii",   U"viii",  U"ix",  U"x",
+        U"xi",  U"xii",  U"xiii",  U"xiv", U"xv",  U"xvi",  U"xvii",  U"xviii", U"xix", U"xx"};
+    if (word.empty() || word.size() > 5) return 0;
+    for (std::size_t i = 0; i < kRoman.size(); ++i)
+        if (word == kRoman[i]) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// The letters and digits of a folded text, a word at a time. `normal`: numerals and "&" read
+// as what they stand for; `cut`: the last word may be unfinished, so it stays as it is.
+std::string CoreOf(std::u32string_view folded, bool normal = false, bool cut = false) {
     std::string core;
-    for (char32_t ch : folded)
-        if (IsWordChar(ch)) AppendUtf8(core, ch);
+    for (std::size_t i = 0; i < folded.size();) {
+        if (!IsWordChar(folded[i])) {
+            if (normal && folded[i] == U'&') core += "and";
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < folded.size() && IsWordChar(folded[end])) ++end;
+        const std::u32string_view word = folded.substr(i, end - i);
+        const int number = normal && !(cut && end == folded.size()) ? RomanValue(word) : 0;
+        if (number > 0) {
+            core += std::to_string(number);
+        } else {
+            for (char32_t ch : word) AppendUtf8(core, ch);
+        }
+        i = end;
+    }
     return core;
 }
 
@@ -97,20 +125,40 @@ TitleKey MakeTitleKey(std::u32string_view title, bool cut) {
             rest = rest.substr(end + 1);
         }
     }
-    key.core = CoreOf(rest);
+    key.core = CoreOf(rest, true, cut);
     return key;
+}
+
+std::string SpelledCore(std::u32string_view title) {
+    return CoreOf(Folded(title));
+}
+
+std::string PunctuatedCore(std::u32string_view title) {
+    std::string out;
+    for (char32_t ch : Folded(title))
+        if (ch != U' ') AppendUtf8(out, ch);
+    return out;
 }
 
 std::string MakeCompanyKey(std::u32string_view company) {
     const std::u32string& folded = Folded(company);
-    std::u32string kept;
+    std::string key;
     int depth = 0;
+    bool inWord = false;
     for (char32_t ch : folded) {
         if (ch == U'(') ++depth;
-        if (depth == 0) kept += ch;
+        const bool word = depth == 0 && IsWordChar(ch);
         if (ch == U')' && depth > 0) --depth;
+        if (!word) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord && !key.empty()) key += ' ';
+        inWord = true;
+        AppendUtf8(key, ch);
     }
-    return CoreOf(kept);
+    if (key.starts_with("the ")) key.erase(0, 4);
+    return key;
 }
 
 KeyMatch MatchTitle(const TitleKey& record, bool recordCut, const TitleKey& listed) {
@@ -122,13 +170,53 @@ KeyMatch MatchTitle(const TitleKey& record, bool recordCut, const TitleKey& list
     return KeyMatch::None;
 }
 
-bool MatchCompany(std::string_view recordKey, bool recordCut, std::string_view listedKey) {
-    if (recordKey.empty() || listedKey.empty()) return false;
-    return recordKey == listedKey || (recordCut && listedKey.starts_with(recordKey));
+namespace {
+
+std::string Squeezed(std::string_view key) {
+    std::string out;
+    for (char c : key)
+        if (c != ' ') out += c;
+    return out;
 }
 
-bool YearsAgree(std::string_view a, std::string_view b, bool& known) {
-    known = false;
+// `shorter` (squeezed) is the first whole words of `words`, fewer than all of them.
+bool IsLeadingWords(std::string_view shorter, std::string_view words) {
+    std::string joined;
+    for (std::size_t at = 0; at < words.size();) {
+        std::size_t space = words.find(' ', at);
+        if (space == std::string_view::npos) return false;  // all of them: not fewer
+        joined.append(words.substr(at, space - at));
+        if (joined == shorter) return true;
+        if (joined.size() >= shorter.size()) return false;
+        at = space + 1;
+    }
+    return false;
+}
+
+// `initials` is one word made of the first letters of two or more of `words`.
+bool IsInitials(std::string_view initials, std::string_view words) {
+    if (initials.size() < 2 || initials.find(' ') != std::string_view::npos) return false;
+    std::string firsts;
+    for (std::size_t at = 0; at < words.size();) {
+        firsts += words[at];
+        const std::size_t space = words.find(' ', at);
+        if (space == std::string_view::npos) break;
+        at = space + 1;
+    }
+    return firsts.size() >= 2 && firsts == initials;
+}
+
+}  // namespace
+
+bool MatchCompany(std::string_view recordKey, bool recordCut, std::string_view listedKey) {
+    if (recordKey.empty() || listedKey.empty()) return false;
+    const std::string a = Squeezed(recordKey), b = Squeezed(listedKey);
+    if (a == b || (recordCut && b.starts_with(a))) return true;
+    return IsLeadingWords(a, listedKey) || IsLeadingWords(b, recordKey) ||
+           IsInitials(recordKey, listedKey) || IsInitials(listedKey, recordKey);
+}
+
+YearComparison CompareYears(std::string_view a, std::string_view b) {
     auto isYear = [](std::string_view y) {
         if (y.size() != 4) return false;
         int digits = 0;
@@ -141,14 +229,21 @@ bool YearsAgree(std::string_view a, std::string_view b, bool& known) {
         }
         return digits > 0;
     };
-    if (!isYear(a) || !isYear(b)) return true;
+    YearComparison result;
+    if (!isYear(a) || !isYear(b)) return result;
+    bool whole = true;
+    result.agreement = YearAgreement::Agree;
     for (std::size_t i = 0; i < 4; ++i) {
         const bool digitA = a[i] >= '0' && a[i] <= '9';
         const bool digitB = b[i] >= '0' && b[i] <= '9';
-        if (digitA && digitB && a[i] != b[i]) return false;
+        whole = whole && digitA && digitB;
+        if (digitA && digitB && a[i] != b[i]) result.agreement = YearAgreement::Differ;
     }
-    known = true;
-    return true;
+    if (result.agreement == YearAgreement::Differ && whole) {
+        const int difference = std::stoi(std::string(a)) - std::stoi(std::string(b));
+        result.difference = difference < 0 ? -difference : difference;
+    }
+    return result;
 }
 
 }  // namespace tally
