@@ -70,10 +70,8 @@ std::string Cut(const std::string& text, std::size_t width) {
 // less than its heading (or a few columns); cells longer than their column end in an ellipsis.
 class TextTable {
   public:
-    // `keep`: a column cut last, to no less than kKept columns (the reason of a near record).
-    static constexpr std::size_t kKept = 24;
     TextTable(std::vector<std::string> header, std::vector<std::size_t> widest,
-              std::vector<bool> right, std::size_t width, std::size_t keep = std::size_t(-1))
+              std::vector<bool> right, std::size_t width)
         : header_(std::move(header)), right_(std::move(right)), widths_(std::move(widest)) {
         right_.resize(header_.size(), false);
         widths_.resize(header_.size(), 0);
@@ -81,7 +79,6 @@ class TextTable {
         for (std::size_t c = 0; c < header_.size(); ++c) {
             widths_[c] = std::max(widths_[c], Columns(header_[c]));
             least[c] = std::min(widths_[c], std::max<std::size_t>(Columns(header_[c]), 6));
-            if (c == keep) least[c] = std::min(widths_[c], kKept);
         }
         auto total = [&] {
             std::size_t sum = 2 * (widths_.size() - 1);
@@ -119,7 +116,7 @@ class TextTable {
 struct RecordColumns {
     std::size_t count = 0;
     std::size_t record = 0, name = 0, company = 0, year = 0;
-    std::size_t title = 0, listYear = 0, publisher = 0, reason = 0;
+    std::size_t title = 0, listYear = 0, publisher = 0;
 };
 
 class Report {
@@ -146,8 +143,6 @@ class Report {
         columns->title = std::max(columns->title, Columns(Shown(title.title)));
         columns->listYear = std::max(columns->listYear, Columns(Shown(title.year)));
         columns->publisher = std::max(columns->publisher, Columns(Shown(title.publisher)));
-        if (match.kind == MatchKind::Near)
-            columns->reason = std::max(columns->reason, Reason(record, match).size());
     }
 
     std::string SummaryLine() const {
@@ -189,17 +184,20 @@ class Report {
         if (Shows(CompareSection::Near) && near_.count > 0) {
             heading("Near: " + Counted(near_.count, "record", "records") +
                     ", each beside the title it most likely is");
-            const TextTable t(
-                {"record", "name", "company", "year", "title", "year", "publisher", "why"},
-                {near_.record, near_.name, near_.company, near_.year, near_.title, near_.listYear,
-                 near_.publisher, near_.reason},
-                {true}, width, 7);
+            // The reason on a line of its own under the record, so that it is read whole.
+            const TextTable t({"record", "name", "company", "year", "title", "year", "publisher"},
+                              {near_.record, near_.name, near_.company, near_.year, near_.title,
+                               near_.listYear, near_.publisher},
+                              {true}, width);
+            const std::string indent(8, ' ');
             out_ << t.Header();
             Records(MatchKind::Near, [&](std::int64_t no, const std::uint8_t* r, RecordMatch m) {
                 const ListedTitle& title = c_.titles()[m.title];
                 out_ << t.Line({std::to_string(no), RecordText(r, 1), RecordText(r, 2),
                                 RecordText(r, 4), Shown(title.title), Shown(title.year),
-                                Shown(title.publisher), Reason(r, m)});
+                                Shown(title.publisher)});
+                out_ << indent << Cut(Reason(r, m), width > indent.size() ? width - indent.size() : 1)
+                     << '\n';
             });
         }
         if (Shows(CompareSection::Missing) && c_.MissingCount() > 0) {

@@ -105,7 +105,7 @@ void DatafileTextReader::Feed(const char* bytes, std::size_t length, bool last) 
         Take(Token::Word);
     }
     if (state_ != State::Between) Fail("the list ends inside a quoted value");
-    if (named_) Fail("\"" + block_ + "\" is not followed by (");
+    if (named_) throw DatafileError(blockLine_, "\"" + block_ + "\" is not followed by (");
     if (depth_ > 0)
         throw DatafileError(blockLine_, "the block that begins here is never closed");
 }
@@ -113,7 +113,8 @@ void DatafileTextReader::Feed(const char* bytes, std::size_t length, bool last) 
 void DatafileTextReader::Take(Token token) {
     if (depth_ == 0) {
         if (named_) {
-            if (token != Token::Open) Fail("\"" + block_ + "\" is not followed by (");
+            if (token != Token::Open)
+                throw DatafileError(blockLine_, "\"" + block_ + "\" is not followed by (");
             named_ = false;
             depth_ = 1;
             key_.clear();
@@ -122,7 +123,8 @@ void DatafileTextReader::Take(Token token) {
             return;
         }
         if (token == Token::Word) {
-            block_ = Lower(token_);
+            block_ = token_;
+            kind_ = Lower(token_);
             named_ = true;
             blockLine_ = tokenLine_;
             return;
@@ -144,7 +146,7 @@ void DatafileTextReader::Take(Token token) {
         case Token::Close:
             if (!key_.empty()) Fail("\"" + key_ + "\" has no value");
             depth_ = 0;
-            if (block_ == "game" || block_ == "machine" || block_ == "resource")
+            if (kind_ == "game" || kind_ == "machine" || kind_ == "resource")
                 sink_.Entry(entry_);
             return;
         case Token::Word:
@@ -161,7 +163,7 @@ void DatafileTextReader::Take(Token token) {
 }
 
 void DatafileTextReader::Value(const std::string& value) {
-    if (block_ == "clrmamepro") {
+    if (kind_ == "clrmamepro") {
         if (key_ == "name") sink_.ListName(value);
         return;
     }

@@ -34,7 +34,8 @@ class DatafileTextReader {
     std::int64_t tokenLine_ = 1;
     // Where the blocks stand: 0 outside any, 1 in a top-level block, more in nested ones.
     int depth_ = 0;
-    std::string block_;   // the top-level block's name, folded to lower case
+    std::string block_;   // the top-level block's name as written
+    std::string kind_;    // and folded to lower case
     std::string key_;     // the key waiting for its value in the top-level block
     bool named_ = false;  // a top-level block's name was read and waits for its "("
     std::int64_t blockLine_ = 0;
