@@ -185,7 +185,7 @@ TEST_P(TosecShelf, EachRecordIsWhatItIsToTheList) {
     EXPECT_EQ(static_cast<int>(match.kind), static_cast<int>(c.kind));
     if (c.kind == kNone) return;
     ASSERT_NE(match.title, Comparison::kNoTitle);
-    EXPECT_EQ(result.titles()[match.title].title, c.title);
+    EXPECT_EQ(result.titles()[match.title].title(), c.title);
     if (c.kind == kNear) {
         EXPECT_EQ(result.NearReason(c.record.name, c.record.company, c.record.year, match.title),
                   c.reason);
@@ -229,14 +229,14 @@ TEST(CompareWithList, OwnedMissingExtraAndHeldTwice) {
         },
         list);
     ASSERT_EQ(result.titles().size(), 4u);  // the disks and versions are one title
-    EXPECT_EQ(result.titles()[0].title, "Secret of Monkey Island, The");
+    EXPECT_EQ(result.titles()[0].title(), "Secret of Monkey Island, The");
     EXPECT_EQ(result.titles()[0].entries, 3u);
-    EXPECT_EQ(result.titles()[0].year, "1990");
-    EXPECT_EQ(result.titles()[0].publisher, "Lucasfilm Games");
-    EXPECT_EQ(result.titles()[0].holders, (std::vector<std::int64_t>{1}));
-    EXPECT_EQ(result.titles()[1].holders, (std::vector<std::int64_t>{3, 4}));
-    EXPECT_EQ(result.titles()[2].holders, (std::vector<std::int64_t>{2}));
-    EXPECT_TRUE(result.titles()[3].holders.empty());
+    EXPECT_EQ(result.titles()[0].year(), "1990");
+    EXPECT_EQ(result.titles()[0].publisher(), "Lucasfilm Games");
+    EXPECT_EQ(result.Holders(0), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(result.Holders(1), (std::vector<std::int64_t>{3, 4}));
+    EXPECT_EQ(result.Holders(2), (std::vector<std::int64_t>{2}));
+    EXPECT_TRUE(result.Holders(3).empty());
     EXPECT_EQ(result.MatchOf(5).title, Comparison::kNoTitle);
     EXPECT_EQ(result.OwnedCount(), 3u);
     EXPECT_EQ(result.MissingCount(), 1u);

@@ -140,9 +140,9 @@ class Report {
         columns->year = std::max(columns->year, StoredColumns(record, 4));
         if (match.kind == MatchKind::None) return;
         const ListedTitle& title = c_.titles()[match.title];
-        columns->title = std::max(columns->title, Columns(Shown(title.title)));
-        columns->listYear = std::max(columns->listYear, Columns(Shown(title.year)));
-        columns->publisher = std::max(columns->publisher, Columns(Shown(title.publisher)));
+        columns->title = std::max(columns->title, Columns(Shown(title.title())));
+        columns->listYear = std::max(columns->listYear, Columns(Shown(title.year())));
+        columns->publisher = std::max(columns->publisher, Columns(Shown(title.publisher())));
     }
 
     std::string SummaryLine() const {
@@ -177,8 +177,8 @@ class Report {
             Records(MatchKind::Owned, [&](std::int64_t no, const std::uint8_t* r, RecordMatch m) {
                 const ListedTitle& title = c_.titles()[m.title];
                 out_ << t.Line({std::to_string(no), RecordText(r, 1), RecordText(r, 2),
-                                RecordText(r, 4), Shown(title.title), Shown(title.year),
-                                Shown(title.publisher)});
+                                RecordText(r, 4), Shown(title.title()), Shown(title.year()),
+                                Shown(title.publisher())});
             });
         }
         if (Shows(CompareSection::Near) && near_.count > 0) {
@@ -194,8 +194,8 @@ class Report {
             Records(MatchKind::Near, [&](std::int64_t no, const std::uint8_t* r, RecordMatch m) {
                 const ListedTitle& title = c_.titles()[m.title];
                 out_ << t.Line({std::to_string(no), RecordText(r, 1), RecordText(r, 2),
-                                RecordText(r, 4), Shown(title.title), Shown(title.year),
-                                Shown(title.publisher)});
+                                RecordText(r, 4), Shown(title.title()), Shown(title.year()),
+                                Shown(title.publisher())});
                 out_ << indent << Cut(Reason(r, m), width > indent.size() ? width - indent.size() : 1)
                      << '\n';
             });
@@ -224,17 +224,17 @@ class Report {
             std::vector<std::size_t> widest(4, 0);
             for (const ListedTitle& title : c_.titles()) {
                 if (!IsDuplicate(title)) continue;
-                widest[0] = std::max(widest[0], Columns(Shown(title.title)));
-                widest[1] = std::max(widest[1], Columns(Shown(title.year)));
-                widest[2] = std::max(widest[2], Columns(Shown(title.publisher)));
-                widest[3] = std::max(widest[3], Numbers(title.holders).size());
+                widest[0] = std::max(widest[0], Columns(Shown(title.title())));
+                widest[1] = std::max(widest[1], Columns(Shown(title.year())));
+                widest[2] = std::max(widest[2], Columns(Shown(title.publisher())));
+                widest[3] = std::max(widest[3], Numbers(HoldersOf(title)).size());
             }
             const TextTable t({"title", "year", "publisher", "records"}, widest, {}, width);
             out_ << t.Header();
             for (const ListedTitle& title : c_.titles())
                 if (IsDuplicate(title))
-                    out_ << t.Line({Shown(title.title), Shown(title.year), Shown(title.publisher),
-                                    Numbers(title.holders)});
+                    out_ << t.Line({Shown(title.title()), Shown(title.year()), Shown(title.publisher()),
+                                    Numbers(HoldersOf(title))});
         }
         if (any) out_ << '\n';
         out_ << SummaryLine();
@@ -254,9 +254,9 @@ class Report {
             const std::string number = no > 0 ? std::to_string(no) : "";
             const std::string entries = title ? std::to_string(title->entries) : "";
             const std::string empty;
-            const std::string t = title ? Shown(title->title) : empty,
-                              y = title ? Shown(title->year) : empty,
-                              p = title ? Shown(title->publisher) : empty;
+            const std::string t = title ? Shown(title->title()) : empty,
+                              y = title ? Shown(title->year()) : empty,
+                              p = title ? Shown(title->publisher()) : empty;
             AppendDelimitedRow(out, format,
                                {status, number, record ? record->name : empty,
                                 record ? record->company : empty, record ? record->year : empty, t,
@@ -283,9 +283,9 @@ class Report {
         if (demos)
             for (const ListedTitle& title : c_.titles()) {
                 if (!IsApart(title)) continue;
-                if (title.holders.empty()) row("demo", 0, nullptr, &title, Shown(title.kind));
-                for (std::int64_t no : title.holders)
-                    row("demo", no, &held.at(no), &title, Shown(title.kind));
+                if (title.holderCount == 0) row("demo", 0, nullptr, &title, Shown(title.kind()));
+                for (std::int64_t no : HoldersOf(title))
+                    row("demo", no, &held.at(no), &title, Shown(title.kind()));
             }
         if (Shows(CompareSection::Extra))
             Records(MatchKind::None, [&](std::int64_t no, const std::uint8_t* r, RecordMatch) {
@@ -295,7 +295,7 @@ class Report {
         if (duplicates)
             for (const ListedTitle& title : c_.titles())
                 if (IsDuplicate(title))
-                    for (std::int64_t no : title.holders)
+                    for (std::int64_t no : HoldersOf(title))
                         row("duplicate", no, &held.at(no), &title, "");
         flush();
     }
@@ -351,8 +351,8 @@ class Report {
             for (const ListedTitle& title : c_.titles()) {
                 if (!IsApart(title)) continue;
                 Json j = TitleJson(title);
-                j["kind"] = Shown(title.kind);
-                j["records"] = title.holders;
+                j["kind"] = Shown(title.kind());
+                j["records"] = HoldersOf(title);
                 item(j);
             }
             close();
@@ -369,7 +369,7 @@ class Report {
             for (const ListedTitle& title : c_.titles()) {
                 if (!IsDuplicate(title)) continue;
                 Json j = TitleJson(title);
-                j["records"] = title.holders;
+                j["records"] = HoldersOf(title);
                 item(j);
             }
             close();
@@ -383,10 +383,14 @@ class Report {
     };
 
     static bool IsMissing(const ListedTitle& t) {
-        return t.kind.empty() && t.holders.empty() && t.nearRecords == 0;
+        return t.kind().empty() && t.holderCount == 0 && t.nearRecords == 0;
     }
-    static bool IsApart(const ListedTitle& t) { return !t.kind.empty(); }
-    static bool IsDuplicate(const ListedTitle& t) { return t.kind.empty() && t.holders.size() > 1; }
+    static bool IsApart(const ListedTitle& t) { return !t.kind().empty(); }
+    static bool IsDuplicate(const ListedTitle& t) { return t.kind().empty() && t.holderCount > 1; }
+
+    std::vector<std::int64_t> HoldersOf(const ListedTitle& title) const {
+        return c_.Holders(static_cast<std::size_t>(&title - c_.titles().data()));
+    }
 
     bool Shows(CompareSection section) const { return !options_.only || *options_.only == section; }
 
@@ -417,9 +421,9 @@ class Report {
     }
     static Json TitleJson(const ListedTitle& title) {
         Json j;
-        j["title"] = Shown(title.title);
-        j["year"] = Shown(title.year);
-        j["publisher"] = Shown(title.publisher);
+        j["title"] = Shown(title.title());
+        j["year"] = Shown(title.year());
+        j["publisher"] = Shown(title.publisher());
         j["entries"] = title.entries;
         return j;
     }
@@ -429,11 +433,11 @@ class Report {
         if (apart) header = {"title", "kind", "year", "publisher", "entries", "records"};
         std::vector<std::size_t> widest(header.size(), 0);
         auto cells = [&](const ListedTitle& title) {
-            std::vector<std::string> row = {Shown(title.title), Shown(title.year),
-                                            Shown(title.publisher), std::to_string(title.entries)};
+            std::vector<std::string> row = {Shown(title.title()), Shown(title.year()),
+                                            Shown(title.publisher()), std::to_string(title.entries)};
             if (apart) {
-                row.insert(row.begin() + 1, Shown(title.kind));
-                row.push_back(Numbers(title.holders));
+                row.insert(row.begin() + 1, Shown(title.kind()));
+                row.push_back(Numbers(HoldersOf(title)));
             }
             return row;
         };

@@ -54,14 +54,23 @@ std::string_view Stored(const std::uint8_t* record, int field) {
             static_cast<std::size_t>(kTextWidths[field - 1])};
 }
 
-// `whole`: the publisher's own key, made already.
-void AddCompanyKeys(std::string_view publisher, std::string whole, std::vector<std::string>& keys) {
-    auto add = [&](std::string key) {
-        if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end())
-            keys.push_back(std::move(key));
+// The companies' keys of a publisher, separated by '\x1e': the whole publisher's (`whole`, made
+// already) and each of "A - B"'s.
+std::string CompanyKeys(std::string_view publisher, std::string whole) {
+    std::string keys;
+    auto add = [&](const std::string& key) {
+        if (key.empty()) return;
+        for (std::size_t at = 0; at <= keys.size();) {
+            std::size_t end = keys.find('\x1e', at);
+            if (end == std::string::npos) end = keys.size();
+            if (keys.compare(at, end - at, key) == 0 && end > at) return;
+            at = end + 1;
+        }
+        if (!keys.empty()) keys += '\x1e';
+        keys += key;
     };
-    add(std::move(whole));
-    if (publisher.find(" - ") == std::string_view::npos) return;
+    add(whole);
+    if (publisher.find(" - ") == std::string_view::npos) return keys;
     for (std::size_t at = 0;;) {
         const std::size_t dash = publisher.find(" - ", at);
         if (dash == std::string_view::npos) {
@@ -71,6 +80,24 @@ void AddCompanyKeys(std::string_view publisher, std::string whole, std::vector<s
         add(MakeCompanyKey(FromUtf8(publisher.substr(at, dash - at))));
         at = dash + 3;
     }
+    return keys;
+}
+
+// Calls `each` with every key of packed companies.
+template <typename Each>
+bool AnyCompany(std::string_view companies, Each&& each) {
+    for (std::size_t at = 0; at < companies.size();) {
+        std::size_t end = companies.find('\x1e', at);
+        if (end == std::string_view::npos) end = companies.size();
+        if (each(companies.substr(at, end - at))) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::uint64_t GroupHash(std::string_view core, std::string_view publisher, bool apart) {
+    const std::hash<std::string_view> hash;
+    return hash(core) * 31 + hash(publisher) * 7 + (apart ? 1 : 0);
 }
 
 // The title before its subtitle: "Speedball 2" of "Speedball 2 - Brutal Deluxe".
@@ -90,6 +117,83 @@ struct Agreement {
 };
 
 }  // namespace
+
+ListedTitle::ListedTitle(std::string_view title, std::string_view year,
+                         std::string_view publisher, std::string_view kind) {
+    texts_.reserve(title.size() + year.size() + publisher.size() + kind.size() + 4);
+    for (std::string_view part : {title, year, publisher, kind}) {
+        texts_.append(part);
+        texts_ += '\0';
+    }
+}
+
+std::string_view ListedTitle::Part(int part) const {
+    std::size_t at = 0;
+    for (int p = 0; p < part; ++p) at = texts_.find('\0', at) + 1;
+    return std::string_view(texts_).substr(at, texts_.find('\0', at) - at);
+}
+
+void ListedTitle::Set(int part, std::string_view text) {
+    std::size_t at = 0;
+    for (int p = 0; p < part; ++p) at = texts_.find('\0', at) + 1;
+    texts_.replace(at, texts_.find('\0', at) - at, text);
+}
+void ListedTitle::SetYear(std::string_view year) {
+    Set(1, year);
+}
+void ListedTitle::SetPublisher(std::string_view publisher) {
+    Set(2, publisher);
+}
+
+std::string_view Comparison::TitleKeys::Part(int part) const {
+    std::size_t at = 0;
+    for (int p = 0; p < part; ++p) at = packed.find('\0', at) + 1;
+    return std::string_view(packed).substr(at, packed.find('\0', at) - at);
+}
+
+void Comparison::TitleKeys::AddYear(std::string_view year) {
+    if (year.size() != 4) return;  // what is not four characters is no year to compare
+    const std::string_view kept = years();
+    for (std::size_t at = 0; at < kept.size(); at += 4)
+        if (kept.substr(at, 4) == year) return;
+    std::size_t end = 0;
+    for (int p = 0; p < 4; ++p) end = packed.find('\0', end) + 1;
+    packed.insert(end - 1, year);
+}
+
+std::size_t Comparison::FindGroup(std::uint64_t hash, std::string_view core,
+                                  std::string_view publisher, bool apart) const {
+    if (slots_.empty()) return kNoTitle;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t t = slots_[at];
+        if (t == kTitleMask) return kNoTitle;
+        if (hashes_[t] != hash) continue;
+        const TitleKeys& keys = keys_[t];
+        const std::string_view companies = keys.companies();
+        const std::string_view whole = companies.substr(0, companies.find('\x1e'));
+        if (keys.core() == core && whole == publisher && titles_[t].kind().empty() != apart)
+            return t;
+    }
+}
+
+void Comparison::AddGroup(std::uint64_t hash, std::size_t title) {
+    hashes_.push_back(hash);
+    if (2 * hashes_.size() > slots_.size()) {
+        slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), kTitleMask);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t t = 0; t < hashes_.size(); ++t) {
+            std::size_t at = hashes_[t] & mask;
+            while (slots_[at] != kTitleMask) at = (at + 1) & mask;
+            slots_[at] = static_cast<std::uint32_t>(t);
+        }
+        return;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at] != kTitleMask) at = (at + 1) & mask;
+    slots_[at] = static_cast<std::uint32_t>(title);
+}
 
 void Comparison::Entry(const DatafileEntry& entry) {
     const EntryName fromName = SplitEntryName(entry.name);
@@ -113,49 +217,57 @@ void Comparison::Entry(const DatafileEntry& entry) {
         TitleKey key = MakeTitleKey(FromUtf8(split.title));
         if (key.core.empty()) return;
         std::string publisherKey = MakeCompanyKey(FromUtf8(publisher));
-        const std::string group =
-            key.core + '\x1f' + publisherKey + '\x1f' + (kind.empty() ? "" : "apart");
-        auto [at, added] = byGroup_.try_emplace(group, titles_.size());
-        if (added) {
-            ListedTitle title;
-            title.title = split.title;
-            title.year = year;
-            title.publisher = publisher;
-            title.kind = kind;
-            title.line = entry.line;
-            titles_.push_back(std::move(title));
-            TitleKeys keys{std::move(key), {}, {}, {}};
+        const bool apart = !kind.empty();
+        const std::uint64_t hash = GroupHash(key.core, publisherKey, apart);
+        t = FindGroup(hash, key.core, publisherKey, apart);
+        if (t == kNoTitle) {
+            if (titles_.size() >= kTitleMask) throw DatafileError(entry.line, "too many titles");
+            t = titles_.size();
+            titles_.emplace_back(split.title, year, publisher, kind);
+            std::string mainCore;
             const std::string_view main = MainTitle(split.title);
             if (!main.empty()) {
-                std::string mainCore = MakeTitleKey(FromUtf8(main)).core;
-                if (mainCore != keys.key.core) keys.mainCore = std::move(mainCore);
+                mainCore = MakeTitleKey(FromUtf8(main)).core;
+                if (mainCore == key.core) mainCore.clear();
             }
-            AddCompanyKeys(publisher, std::move(publisherKey), keys.companies);
+            const std::string companies = CompanyKeys(publisher, std::move(publisherKey));
+            TitleKeys keys;
+            keys.packed.reserve(key.core.size() + key.article.size() + mainCore.size() +
+                                companies.size() + 9);
+            for (std::string_view part : {std::string_view(key.core),
+                                          std::string_view(key.article),
+                                          std::string_view(mainCore), std::string_view(),
+                                          std::string_view(companies)}) {
+                keys.packed.append(part);
+                keys.packed += '\0';
+            }
             keys_.push_back(std::move(keys));
+            firstHolder_.push_back(0);
+            AddGroup(hash, t);
         }
-        t = at->second;
         last_ = t;
         lastTitle_ = split.title;
         lastPublisher_ = publisher;
         lastKind_ = kind;
     }
     ListedTitle& title = titles_[t];
-    TitleKeys& keys = keys_[t];
     ++title.entries;
-    if (title.year.empty()) title.year = year;
-    if (title.publisher.empty()) title.publisher = publisher;
-    if (!year.empty() && std::find(keys.years.begin(), keys.years.end(), year) == keys.years.end())
-        keys.years.push_back(year);
+    if (title.year().empty() && !year.empty()) title.SetYear(year);
+    if (title.publisher().empty() && !publisher.empty()) title.SetPublisher(publisher);
+    if (!year.empty()) keys_[t].AddYear(year);
 }
 
 void Comparison::Index() {
-    byGroup_ = {};
+    slots_ = {};
+    hashes_ = {};
+    titles_.shrink_to_fit();
+    keys_.shrink_to_fit();
     index_.clear();
     subtitleIndex_.clear();
     index_.reserve(keys_.size());
     for (std::size_t t = 0; t < keys_.size(); ++t) {
-        index_.emplace_back(keys_[t].key.core, t);
-        if (!keys_[t].mainCore.empty()) subtitleIndex_.emplace_back(keys_[t].mainCore, t);
+        index_.emplace_back(keys_[t].core(), t);
+        if (!keys_[t].mainCore().empty()) subtitleIndex_.emplace_back(keys_[t].mainCore(), t);
     }
     std::sort(index_.begin(), index_.end());
     std::sort(subtitleIndex_.begin(), subtitleIndex_.end());
@@ -180,8 +292,9 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
         const TitleKeys& listed = keys_[t];
         Agreement agreement;
         // Any year of the title that agrees; else the nearest that differs.
-        for (const std::string& y : listed.years) {
-            const YearComparison c = CompareYears(year, y);
+        const std::string_view years = listed.years();
+        for (std::size_t at = 0; at < years.size(); at += 4) {
+            const YearComparison c = CompareYears(year, years.substr(at, 4));
             YearComparison& kept = agreement.year;
             if (c.agreement == YearAgreement::Agree ||
                 (c.agreement == YearAgreement::Differ &&
@@ -189,11 +302,11 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
                   (kept.agreement == YearAgreement::Differ && c.difference < kept.difference))))
                 if (kept.agreement != YearAgreement::Agree) kept = c;
         }
-        if (!company.empty() && !listed.companies.empty()) {
+        if (!company.empty() && !listed.companies().empty()) {
             agreement.companyKnown = true;
-            for (const std::string& c : listed.companies)
-                agreement.companyAgrees =
-                    agreement.companyAgrees || MatchCompany(company, companyCut, c);
+            agreement.companyAgrees = AnyCompany(listed.companies(), [&](std::string_view c) {
+                return MatchCompany(company, companyCut, c);
+            });
         }
         const bool yearDiffers = agreement.year.agreement == YearAgreement::Differ;
         const bool companyDiffers = agreement.companyKnown && !agreement.companyAgrees;
@@ -202,16 +315,16 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
         const int agreements = int{agreement.year.agreement == YearAgreement::Agree} +
                                int{agreement.companyKnown && agreement.companyAgrees};
         const ListedTitle& title = titles_[t];
-        const Score score{title.kind.empty(),
+        const Score score{title.kind().empty(),
                           owned,
                           static_cast<int>(level),
                           -differences,
                           agreements,
                           -agreement.year.difference,
-                          -static_cast<std::ptrdiff_t>(title.holders.size() + title.nearRecords),
+                          -static_cast<std::ptrdiff_t>(title.holderCount + title.nearRecords),
                           -static_cast<std::ptrdiff_t>(t)};
         if (best.title == kNoTitle || score > bestScore) {
-            best = {!title.kind.empty() ? MatchKind::Apart
+            best = {!title.kind().empty() ? MatchKind::Apart
                     : owned             ? MatchKind::Owned
                                         : MatchKind::Near,
                     t};
@@ -224,16 +337,16 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
          it != index_.end(); ++it) {
         const bool same = it->first == key.core;
         if (!same && !(nameCut && it->first.starts_with(key.core))) break;
-        const KeyMatch match = MatchTitle(key, nameCut, keys_[it->second].key);
+        const TitleKeys& listed = keys_[it->second];
+        const KeyMatch match = MatchTitle(key, nameCut, listed.core(), listed.article());
         if (match == KeyMatch::None) continue;
         consider(it->second, match == KeyMatch::Exact ? TitleLevel::Exact : TitleLevel::Prefix);
     }
     for (auto it = std::lower_bound(subtitleIndex_.begin(), subtitleIndex_.end(),
                                     Entry(key.core, 0));
          it != subtitleIndex_.end() && it->first == key.core; ++it) {
-        const TitleKey& listed = keys_[it->second].key;
-        if (!key.article.empty() && !listed.article.empty() && key.article != listed.article)
-            continue;
+        const std::string_view article = keys_[it->second].article();
+        if (!key.article.empty() && !article.empty() && key.article != article) continue;
         consider(it->second, TitleLevel::Subtitle);
     }
     return best;
@@ -246,10 +359,14 @@ RecordMatch Comparison::Record(RecordMatch match) {
         return match;
     }
     ListedTitle& title = titles_[match.title];
-    if (match.kind == MatchKind::Near)
+    if (match.kind == MatchKind::Near) {
         ++title.nearRecords;
-    else
-        title.holders.push_back(no);
+    } else if (title.holderCount++ == 0) {
+        firstHolder_[match.title] = static_cast<std::uint32_t>(no);
+    } else {
+        moreHolders_[static_cast<std::uint32_t>(match.title)].push_back(
+            static_cast<std::uint32_t>(no));
+    }
     matches_.push_back((static_cast<std::uint32_t>(match.kind) << kTitleBits) |
                        static_cast<std::uint32_t>(match.title));
     return match;
@@ -277,14 +394,15 @@ std::string Comparison::NearReason(std::string_view storedName, std::string_view
     const std::u32string name = FromStored(storedName, nameCut);
     const TitleKey key = MakeTitleKey(name, nameCut);
     const TitleKeys& listed = keys_[t];
-    const bool whole = key.core == listed.key.core ||
-                       (nameCut && listed.key.core.starts_with(key.core));
+    const bool whole =
+        key.core == listed.core() || (nameCut && listed.core().starts_with(key.core));
     if (!whole) reasons.emplace_back("subtitle left out");
     const std::string_view year = TrimSpaces(storedYear);
-    bool yearAgrees = listed.years.empty() || year.empty();
+    const std::string_view years = listed.years();
+    bool yearAgrees = years.empty() || year.empty();
     int nearest = -1;
-    for (const std::string& y : listed.years) {
-        const YearComparison c = CompareYears(year, y);
+    for (std::size_t at = 0; at < years.size(); at += 4) {
+        const YearComparison c = CompareYears(year, years.substr(at, 4));
         if (c.agreement != YearAgreement::Differ) yearAgrees = true;
         if (c.agreement == YearAgreement::Differ && c.difference > 0 &&
             (nearest < 0 || c.difference < nearest))
@@ -294,13 +412,13 @@ std::string Comparison::NearReason(std::string_view storedName, std::string_view
         reasons.push_back(nearest > 0 ? "year differs by " + std::to_string(nearest)
                                       : std::string("year differs"));
     const std::string company = MakeCompanyKey(FromStored(storedCompany, companyCut));
-    if (!company.empty() && !listed.companies.empty() &&
-        std::none_of(listed.companies.begin(), listed.companies.end(),
-                     [&](const std::string& c) { return MatchCompany(company, companyCut, c); }))
+    if (!company.empty() && !listed.companies().empty() &&
+        !AnyCompany(listed.companies(),
+                    [&](std::string_view c) { return MatchCompany(company, companyCut, c); }))
         reasons.emplace_back("company differs");
     // How the spelling differs where the title is the same.
-    const std::u32string title = FromUtf8(whole ? std::string_view(titles_[t].title)
-                                                : MainTitle(titles_[t].title));
+    const std::u32string title =
+        FromUtf8(whole ? titles_[t].title() : MainTitle(titles_[t].title()));
     const std::string recordSpelled = SpelledCore(name), listedSpelled = SpelledCore(title);
     if (!nameCut && recordSpelled != listedSpelled &&
         MakeTitleKey(name).core == MakeTitleKey(title).core &&
@@ -319,18 +437,18 @@ std::string Comparison::NearReason(std::string_view storedName, std::string_view
 
 std::size_t Comparison::TitleCount() const {
     return static_cast<std::size_t>(std::count_if(
-        titles_.begin(), titles_.end(), [](const ListedTitle& t) { return t.kind.empty(); }));
+        titles_.begin(), titles_.end(), [](const ListedTitle& t) { return t.kind().empty(); }));
 }
 std::size_t Comparison::OwnedCount() const {
     return static_cast<std::size_t>(
         std::count_if(titles_.begin(), titles_.end(), [](const ListedTitle& t) {
-            return t.kind.empty() && !t.holders.empty();
+            return t.kind().empty() && t.holderCount > 0;
         }));
 }
 std::size_t Comparison::NearCount() const {
     return static_cast<std::size_t>(
         std::count_if(titles_.begin(), titles_.end(), [](const ListedTitle& t) {
-            return t.kind.empty() && t.holders.empty() && t.nearRecords > 0;
+            return t.kind().empty() && t.holderCount == 0 && t.nearRecords > 0;
         }));
 }
 std::size_t Comparison::MissingCount() const {
@@ -347,9 +465,18 @@ std::size_t Comparison::NearRecordCount() const {
 std::size_t Comparison::DuplicateCount() const {
     return static_cast<std::size_t>(
         std::count_if(titles_.begin(), titles_.end(), [](const ListedTitle& t) {
-            return t.kind.empty() && t.holders.size() > 1;
+            return t.kind().empty() && t.holderCount > 1;
         }));
 }
+std::vector<std::int64_t> Comparison::Holders(std::size_t title) const {
+    std::vector<std::int64_t> holders;
+    if (titles_[title].holderCount == 0) return holders;
+    holders.push_back(firstHolder_[title]);
+    const auto more = moreHolders_.find(static_cast<std::uint32_t>(title));
+    if (more != moreHolders_.end()) holders.insert(holders.end(), more->second.begin(), more->second.end());
+    return holders;
+}
+
 std::size_t Comparison::ApartCount() const {
     return titles_.size() - TitleCount();
 }

@@ -20,16 +20,27 @@
 namespace tally {
 
 // The entries of a list that are one title: its disks, versions and revisions ("(Disk 1 of 4)",
-// "v1.1", "r88", "rev A").
-struct ListedTitle {
-    std::string title;      // as the list writes it (UTF-8)
-    std::string year;       // of its first entry that has one
-    std::string publisher;  // likewise
-    std::string kind;       // empty for the product; else what the name says it is ("demo")
-    std::size_t entries = 0;
-    std::int64_t line = 0;              // where its first entry is in the list
-    std::vector<std::int64_t> holders;  // the records that hold it, in record order
-    std::size_t nearRecords = 0;        // the records near it
+// "v1.1", "r88", "rev A"). Its texts are kept in one string, as a list may have millions.
+class ListedTitle {
+  public:
+    ListedTitle(std::string_view title, std::string_view year, std::string_view publisher,
+                std::string_view kind);
+    std::string_view title() const { return Part(0); }      // as the list writes it (UTF-8)
+    std::string_view year() const { return Part(1); }       // of its first entry that has one
+    std::string_view publisher() const { return Part(2); }  // likewise
+    // Empty for the product; else what the name says it is ("demo", "demo-playable", "Beta").
+    std::string_view kind() const { return Part(3); }
+    void SetYear(std::string_view year);
+    void SetPublisher(std::string_view publisher);
+
+    std::uint32_t entries = 0;
+    std::uint32_t holderCount = 0;  // the records that hold it (or, of a kind apart, are it)
+    std::uint32_t nearRecords = 0;  // the records near it
+
+  private:
+    std::string_view Part(int part) const;
+    void Set(int part, std::string_view text);
+    std::string texts_;  // the four, each ended by a NUL
 };
 
 enum class MatchKind : std::uint8_t { None, Owned, Near, Apart };
@@ -53,6 +64,8 @@ class Comparison : public DatafileSink {
 
     const std::string& listName() const { return listName_; }
     const std::vector<ListedTitle>& titles() const { return titles_; }
+    // The records that hold a title (or are one of a kind apart), in record order.
+    std::vector<std::int64_t> Holders(std::size_t title) const;
     std::int64_t recordCount() const { return static_cast<std::int64_t>(matches_.size()); }
     RecordMatch MatchOf(std::int64_t recordNo) const;
 
@@ -71,12 +84,23 @@ class Comparison : public DatafileSink {
     std::size_t ApartCount() const;      // titles of the kinds apart
 
   private:
+    // What matching needs of a title, in one string: its core, article and core before its
+    // subtitle (" - ", ": "; empty without one), its years (four bytes each) and its
+    // companies' keys (the whole publisher's and each of "A - B"'s), each part ended by a NUL.
     struct TitleKeys {
-        TitleKey key;
-        std::string mainCore;  // the core before its subtitle (" - ", ": "); empty without one
-        std::vector<std::string> years;
-        std::vector<std::string> companies;  // the whole publisher's key and each of "A - B"'s
+        std::string packed;
+        std::string_view Part(int part) const;
+        std::string_view core() const { return Part(0); }
+        std::string_view article() const { return Part(1); }
+        std::string_view mainCore() const { return Part(2); }
+        std::string_view years() const { return Part(3); }
+        std::string_view companies() const { return Part(4); }  // separated by '\x1e'
+        void AddYear(std::string_view year);
     };
+    // A title's place among those read so far, by its core, publisher and kind.
+    std::size_t FindGroup(std::uint64_t hash, std::string_view core, std::string_view publisher,
+                          bool apart) const;
+    void AddGroup(std::uint64_t hash, std::size_t title);
     RecordMatch Match(std::string_view name, std::string_view company,
                       std::string_view year) const;
     RecordMatch Record(RecordMatch match);
@@ -84,15 +108,20 @@ class Comparison : public DatafileSink {
     std::string listName_;
     std::vector<ListedTitle> titles_;
     std::vector<TitleKeys> keys_;
-    // While the list is read: a title's place by its core, publisher and kind; and the one
-    // before, which most often is the same title.
-    std::unordered_map<std::string, std::size_t> byGroup_;
+    // While the list is read: the titles by the hash of their core, publisher and kind (open
+    // addressing, at most half full), each title's hash; and the title before, which most often
+    // is the same title.
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> hashes_;
     std::size_t last_ = kNoTitle;
     std::string lastTitle_, lastPublisher_, lastKind_;
     // The titles by core and by core before the subtitle, sorted.
     std::vector<std::pair<std::string_view, std::size_t>> index_, subtitleIndex_;
     // Per record (index = record number - 1): its MatchKind in the top two bits, its title below.
     std::vector<std::uint32_t> matches_;
+    // The second and later holders of a title held more than once.
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> moreHolders_;
+    std::vector<std::uint32_t> firstHolder_;  // per title, 0 when none
 };
 
 // The whole of it at once, for tests and benchmarks.

@@ -161,58 +161,69 @@ std::string MakeCompanyKey(std::u32string_view company) {
     return key;
 }
 
-KeyMatch MatchTitle(const TitleKey& record, bool recordCut, const TitleKey& listed) {
+KeyMatch MatchTitle(const TitleKey& record, bool recordCut, std::string_view listedCore,
+                    std::string_view listedArticle) {
     if (record.core.empty()) return KeyMatch::None;
-    if (!record.article.empty() && !listed.article.empty() && record.article != listed.article)
+    if (!record.article.empty() && !listedArticle.empty() && record.article != listedArticle)
         return KeyMatch::None;
-    if (record.core == listed.core) return KeyMatch::Exact;
-    if (recordCut && listed.core.starts_with(record.core)) return KeyMatch::Prefix;
+    if (record.core == listedCore) return KeyMatch::Exact;
+    if (recordCut && listedCore.starts_with(record.core)) return KeyMatch::Prefix;
     return KeyMatch::None;
 }
 
 namespace {
 
-std::string Squeezed(std::string_view key) {
-    std::string out;
-    for (char c : key)
-        if (c != ' ') out += c;
-    return out;
+// How `a` stands against `b` with their spaces left out: the bytes of `a` that agree with `b`
+// from the start, and whether all of `a` did (the rest of `b` is at `bAt`).
+struct SqueezedPrefix {
+    bool whole = false;
+    std::size_t bAt = 0;
+};
+SqueezedPrefix MatchSqueezed(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == ' ') ++i;
+        while (j < b.size() && b[j] == ' ') ++j;
+        if (i == a.size()) return {true, j};
+        if (j == b.size() || a[i] != b[j]) return {false, j};
+        ++i;
+        ++j;
+    }
 }
 
-// `shorter` (squeezed) is the first whole words of `words`, fewer than all of them.
+// `shorter` is the first whole words of `words` (its spaces left out), fewer than all of them.
 bool IsLeadingWords(std::string_view shorter, std::string_view words) {
-    std::string joined;
-    for (std::size_t at = 0; at < words.size();) {
-        std::size_t space = words.find(' ', at);
-        if (space == std::string_view::npos) return false;  // all of them: not fewer
-        joined.append(words.substr(at, space - at));
-        if (joined == shorter) return true;
-        if (joined.size() >= shorter.size()) return false;
-        at = space + 1;
-    }
-    return false;
+    const SqueezedPrefix match = MatchSqueezed(shorter, words);
+    // The match must end where a word of `words` ends, with another word after it.
+    if (!match.whole || match.bAt == 0 || match.bAt >= words.size()) return false;
+    return words[match.bAt - 1] == ' ' || words[match.bAt] == ' ';
 }
 
 // `initials` is one word made of the first letters of two or more of `words`.
 bool IsInitials(std::string_view initials, std::string_view words) {
     if (initials.size() < 2 || initials.find(' ') != std::string_view::npos) return false;
-    std::string firsts;
+    std::size_t n = 0;
     for (std::size_t at = 0; at < words.size();) {
-        firsts += words[at];
+        if (n == initials.size() || words[at] != initials[n]) return false;
+        ++n;
         const std::size_t space = words.find(' ', at);
         if (space == std::string_view::npos) break;
         at = space + 1;
     }
-    return firsts.size() >= 2 && firsts == initials;
+    return n == initials.size() && n >= 2;
 }
 
 }  // namespace
 
 bool MatchCompany(std::string_view recordKey, bool recordCut, std::string_view listedKey) {
     if (recordKey.empty() || listedKey.empty()) return false;
-    const std::string a = Squeezed(recordKey), b = Squeezed(listedKey);
-    if (a == b || (recordCut && b.starts_with(a))) return true;
-    return IsLeadingWords(a, listedKey) || IsLeadingWords(b, recordKey) ||
+    const SqueezedPrefix match = MatchSqueezed(recordKey, listedKey);
+    if (match.whole) {
+        std::size_t rest = match.bAt;
+        while (rest < listedKey.size() && listedKey[rest] == ' ') ++rest;
+        if (rest == listedKey.size() || recordCut) return true;  // the same, or cut
+    }
+    return IsLeadingWords(recordKey, listedKey) || IsLeadingWords(listedKey, recordKey) ||
            IsInitials(recordKey, listedKey) || IsInitials(listedKey, recordKey);
 }
 

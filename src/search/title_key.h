@@ -31,7 +31,8 @@ enum class KeyMatch { None, Prefix, Exact };
 
 // A record's key against a list's: the cores equal (or the record's a beginning of the list's
 // when it was cut), the articles equal where both have one.
-KeyMatch MatchTitle(const TitleKey& record, bool recordCut, const TitleKey& listed);
+KeyMatch MatchTitle(const TitleKey& record, bool recordCut, std::string_view listedCore,
+                    std::string_view listedArticle);
 // Two company keys agree when they are the same letters and digits, when one is the other's
 // leading words ("FTL" and "FTL Games"), when one is the initials of the other's words ("EA"
 // and "Electronic Arts"), or when the record's was cut and the list's begins with it.
