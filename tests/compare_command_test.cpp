@@ -86,7 +86,8 @@ Elite  1985  Acornsoft  2 4
 )");
     // Every line of the table; the line of counts is a sentence, not a row.
     const std::vector<std::string> lines = Lines(run.out);
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_LE(Columns(lines[i]), 80u) << lines[i];
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_LE(Columns(lines[i]), 80u) << lines[i];
 }
 
 struct OnlyCase {
@@ -127,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "duplicate,2,ELITE,Acornsoft,,Elite,1985,Acornsoft,1,\r\n"
                  "duplicate,4,elite,,1985,Elite,1985,Acornsoft,1,\r\n"},
         // Empty parts give the header alone.
-        OnlyCase{"NoneNear", "near", ""},
-        OnlyCase{"NoDemos", "demos", ""}),
+        OnlyCase{"NoneNear", "near", ""}, OnlyCase{"NoDemos", "demos", ""}),
     ByCaseName());
 
 TEST_F(CompareCommand, JsonHasTheSummaryAndEveryPart) {
@@ -238,7 +238,8 @@ const char* const kShelfText =
     "game ( name \"Speedball 2 - Brutal Deluxe (1990)(Renegade)\" )\n"
     "game ( name \"D\xC3\xA9j\xC3\xA0 Vu (1985)(ICOM Simulations)\" )\n"
     "game ( name \"Oids (demo-playable) (1987)(FTL)\" )\n"
-    "game ( name \"Bad\xC2\x9B""2J\x7F Title (1991)(Ubi)\" )\n";
+    "game ( name \"Bad\xC2\x9B"
+    "2J\x7F Title (1991)(Ubi)\" )\n";
 
 class CompareShelf : public ::testing::Test {
   protected:

@@ -180,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"TosecRevision", "Zork I - The Great Underground Empire r88 (1986)(Infocom)",
                  "Zork I - The Great Underground Empire", "1986", "Infocom"},
         NameCase{"RevLetter", "Yukon rev A (1989)(Atari)", "Yukon", "1989", "Atari"},
-        NameCase{"VersionThenRevision", "Yukon v1.1 Rev 1 (1989)(Atari)", "Yukon", "1989",
-                 "Atari"},
+        NameCase{"VersionThenRevision", "Yukon v1.1 Rev 1 (1989)(Atari)", "Yukon", "1989", "Atari"},
         NameCase{"RWordIsNoRevision", "Hunt for Red October r (1990)(Grandslam)",
                  "Hunt for Red October r", "1990", "Grandslam"},
         NameCase{"FullDateAndSystem", "Tetris (1988-05-12)(Mirrorsoft)(PAL)[cr CSL]", "Tetris",
@@ -225,16 +224,18 @@ TEST(DatafileReader, TheTextFormAndEveryEncodingGiveTheSameEntries) {
                        "manufacturer \"Namco\" )\n"),
          "text");
     // An older text list in ISO-8859-1: its bytes that are not UTF-8 read as Latin-1.
-    same(ParseDatafile("clrmamepro ( name \"Atari ST - Games\" )\n"
-                       "game ( name \"D\xE9j\xE0 Vu (1985)(Icom)\" description \"D\xE9j\xE0 Vu\" )\n"
-                       "resource ( name pacman description Pac-Man year 1980 manufacturer Namco )\n"),
+    same(ParseDatafile(
+             "clrmamepro ( name \"Atari ST - Games\" )\n"
+             "game ( name \"D\xE9j\xE0 Vu (1985)(Icom)\" description \"D\xE9j\xE0 Vu\" )\n"
+             "resource ( name pacman description Pac-Man year 1980 manufacturer Namco )\n"),
          "text in Latin-1");
-    same(ParseDatafile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datafile><header><name>"
-                       "Atari ST - Games</name></header>\n<game name=\"D\xE9j\xE0 Vu (1985)(Icom)\">"
-                       "<description>D\xE9j\xE0 Vu</description></game>\n<machine name=\"pacman\">"
-                       "<description>Pac-Man</description><year>1980</year><manufacturer>Namco"
-                       "</manufacturer></machine>\n</datafile>\n"),
-         "ISO-8859-1");
+    same(
+        ParseDatafile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datafile><header><name>"
+                      "Atari ST - Games</name></header>\n<game name=\"D\xE9j\xE0 Vu (1985)(Icom)\">"
+                      "<description>D\xE9j\xE0 Vu</description></game>\n<machine name=\"pacman\">"
+                      "<description>Pac-Man</description><year>1980</year><manufacturer>Namco"
+                      "</manufacturer></machine>\n</datafile>\n"),
+        "ISO-8859-1");
     // UTF-16 little-endian with its byte-order mark.
     const std::string utf8 =
         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<datafile><header><name>Atari ST - Games"
@@ -279,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "the block that begins here is never closed"},
         TextFaultCase{"StringAcrossALine", "game (\n name \"a\n\" )\n", 2,
                       "a line ends inside a quoted value"},
-        TextFaultCase{"KeyWithoutValue", "game ( name \"a\" year )\n", 1,
-                      "\"year\" has no value"},
+        TextFaultCase{"KeyWithoutValue", "game ( name \"a\" year )\n", 1, "\"year\" has no value"},
         TextFaultCase{"StrayClose", "game ( name a )\n)\n", 2, "a ) that closes no block"},
         TextFaultCase{"PlainText", "hello world\n", 1, "\"hello\" is not followed by ("}),
     ByCaseName());

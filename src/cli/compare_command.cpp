@@ -196,7 +196,8 @@ class Report {
                 out_ << t.Line({std::to_string(no), RecordText(r, 1), RecordText(r, 2),
                                 RecordText(r, 4), Shown(title.title()), Shown(title.year()),
                                 Shown(title.publisher())});
-                out_ << indent << Cut(Reason(r, m), width > indent.size() ? width - indent.size() : 1)
+                out_ << indent
+                     << Cut(Reason(r, m), width > indent.size() ? width - indent.size() : 1)
                      << '\n';
             });
         }
@@ -233,8 +234,8 @@ class Report {
             out_ << t.Header();
             for (const ListedTitle& title : c_.titles())
                 if (IsDuplicate(title))
-                    out_ << t.Line({Shown(title.title()), Shown(title.year()), Shown(title.publisher()),
-                                    Numbers(HoldersOf(title))});
+                    out_ << t.Line({Shown(title.title()), Shown(title.year()),
+                                    Shown(title.publisher()), Numbers(HoldersOf(title))});
         }
         if (any) out_ << '\n';
         out_ << SummaryLine();
@@ -257,10 +258,10 @@ class Report {
             const std::string t = title ? Shown(title->title()) : empty,
                               y = title ? Shown(title->year()) : empty,
                               p = title ? Shown(title->publisher()) : empty;
-            AppendDelimitedRow(out, format,
-                               {status, number, record ? record->name : empty,
-                                record ? record->company : empty, record ? record->year : empty, t,
-                                y, p, entries, note});
+            AppendDelimitedRow(
+                out, format,
+                {status, number, record ? record->name : empty, record ? record->company : empty,
+                 record ? record->year : empty, t, y, p, entries, note});
             if (out.size() > (1 << 16)) flush();
         };
         if (Shows(CompareSection::Owned))
@@ -276,8 +277,8 @@ class Report {
         if (Shows(CompareSection::Missing))
             for (const ListedTitle& title : c_.titles())
                 if (IsMissing(title)) row("missing", 0, nullptr, &title, "");
-        const bool demos = Shows(CompareSection::Demos), duplicates =
-                                                             Shows(CompareSection::Duplicates);
+        const bool demos = Shows(CompareSection::Demos),
+                   duplicates = Shows(CompareSection::Duplicates);
         std::map<std::int64_t, RowTexts> held;
         if (demos || duplicates) held = Holders();
         if (demos)
@@ -301,14 +302,10 @@ class Report {
     }
 
     void JsonReport() {
-        const Json summary = {{"titles", c_.TitleCount()},
-                              {"records", c_.recordCount()},
-                              {"owned", c_.OwnedCount()},
-                              {"near", c_.NearCount()},
-                              {"missing", c_.MissingCount()},
-                              {"extra", c_.ExtraCount()},
-                              {"duplicates", c_.DuplicateCount()},
-                              {"demos", c_.ApartCount()}};
+        const Json summary = {{"titles", c_.TitleCount()},         {"records", c_.recordCount()},
+                              {"owned", c_.OwnedCount()},          {"near", c_.NearCount()},
+                              {"missing", c_.MissingCount()},      {"extra", c_.ExtraCount()},
+                              {"duplicates", c_.DuplicateCount()}, {"demos", c_.ApartCount()}};
         out_ << "{\n  \"summary\": " << Dump(summary);
         // Each part an array of one object a line, written as the records are read.
         bool first = true;
@@ -389,7 +386,7 @@ class Report {
     static bool IsDuplicate(const ListedTitle& t) { return t.kind().empty() && t.holderCount > 1; }
 
     std::vector<std::int64_t> HoldersOf(const ListedTitle& title) const {
-        return c_.Holders(static_cast<std::size_t>(&title - c_.titles().data()));
+        return c_.Holders(title.index);
     }
 
     bool Shows(CompareSection section) const { return !options_.only || *options_.only == section; }
@@ -434,7 +431,8 @@ class Report {
         std::vector<std::size_t> widest(header.size(), 0);
         auto cells = [&](const ListedTitle& title) {
             std::vector<std::string> row = {Shown(title.title()), Shown(title.year()),
-                                            Shown(title.publisher()), std::to_string(title.entries)};
+                                            Shown(title.publisher()),
+                                            std::to_string(title.entries)};
             if (apart) {
                 row.insert(row.begin() + 1, Shown(title.kind()));
                 row.push_back(Numbers(HoldersOf(title)));

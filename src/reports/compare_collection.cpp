@@ -118,25 +118,33 @@ struct Agreement {
 
 }  // namespace
 
-ListedTitle::ListedTitle(std::string_view title, std::string_view year,
-                         std::string_view publisher, std::string_view kind) {
+// A text of the list is at most 64 KiB in all: a title's parts have 16-bit ends.
+std::string_view Bounded(std::string_view text) {
+    return text.substr(0, 16000);
+}
+
+ListedTitle::ListedTitle(std::string_view title, std::string_view year, std::string_view publisher,
+                         std::string_view kind) {
     texts_.reserve(title.size() + year.size() + publisher.size() + kind.size() + 4);
     for (std::string_view part : {title, year, publisher, kind}) {
-        texts_.append(part);
+        texts_.append(Bounded(part));
         texts_ += '\0';
+    }
+    FindEnds();
+}
+
+void ListedTitle::FindEnds() {
+    std::size_t at = 0;
+    for (auto& end : ends_) {
+        end = static_cast<std::uint16_t>(texts_.find('\0', at));
+        at = end + 1u;
     }
 }
 
-std::string_view ListedTitle::Part(int part) const {
-    std::size_t at = 0;
-    for (int p = 0; p < part; ++p) at = texts_.find('\0', at) + 1;
-    return std::string_view(texts_).substr(at, texts_.find('\0', at) - at);
-}
-
 void ListedTitle::Set(int part, std::string_view text) {
-    std::size_t at = 0;
-    for (int p = 0; p < part; ++p) at = texts_.find('\0', at) + 1;
-    texts_.replace(at, texts_.find('\0', at) - at, text);
+    const std::size_t at = part == 0 ? 0 : ends_[part - 1] + 1u;
+    texts_.replace(at, ends_[part] - at, Bounded(text));
+    FindEnds();
 }
 void ListedTitle::SetYear(std::string_view year) {
     Set(1, year);
@@ -145,20 +153,13 @@ void ListedTitle::SetPublisher(std::string_view publisher) {
     Set(2, publisher);
 }
 
-std::string_view Comparison::TitleKeys::Part(int part) const {
-    std::size_t at = 0;
-    for (int p = 0; p < part; ++p) at = packed.find('\0', at) + 1;
-    return std::string_view(packed).substr(at, packed.find('\0', at) - at);
-}
-
 void Comparison::TitleKeys::AddYear(std::string_view year) {
     if (year.size() != 4) return;  // what is not four characters is no year to compare
     const std::string_view kept = years();
     for (std::size_t at = 0; at < kept.size(); at += 4)
         if (kept.substr(at, 4) == year) return;
-    std::size_t end = 0;
-    for (int p = 0; p < 4; ++p) end = packed.find('\0', end) + 1;
-    packed.insert(end - 1, year);
+    packed.insert(ends[3], year);
+    for (int p = 3; p < 5; ++p) ends[p] = static_cast<std::uint16_t>(ends[p] + 4);
 }
 
 std::size_t Comparison::FindGroup(std::uint64_t hash, std::string_view core,
@@ -224,6 +225,7 @@ void Comparison::Entry(const DatafileEntry& entry) {
             if (titles_.size() >= kTitleMask) throw DatafileError(entry.line, "too many titles");
             t = titles_.size();
             titles_.emplace_back(split.title, year, publisher, kind);
+            titles_.back().index = static_cast<std::uint32_t>(t);
             std::string mainCore;
             const std::string_view main = MainTitle(split.title);
             if (!main.empty()) {
@@ -234,11 +236,12 @@ void Comparison::Entry(const DatafileEntry& entry) {
             TitleKeys keys;
             keys.packed.reserve(key.core.size() + key.article.size() + mainCore.size() +
                                 companies.size() + 9);
-            for (std::string_view part : {std::string_view(key.core),
-                                          std::string_view(key.article),
-                                          std::string_view(mainCore), std::string_view(),
-                                          std::string_view(companies)}) {
-                keys.packed.append(part);
+            int p = 0;
+            for (std::string_view part :
+                 {std::string_view(key.core), std::string_view(key.article),
+                  std::string_view(mainCore), std::string_view(), std::string_view(companies)}) {
+                keys.packed.append(Bounded(part));
+                keys.ends[p++] = static_cast<std::uint16_t>(keys.packed.size());
                 keys.packed += '\0';
             }
             keys_.push_back(std::move(keys));
@@ -260,8 +263,6 @@ void Comparison::Entry(const DatafileEntry& entry) {
 void Comparison::Index() {
     slots_ = {};
     hashes_ = {};
-    titles_.shrink_to_fit();
-    keys_.shrink_to_fit();
     index_.clear();
     subtitleIndex_.clear();
     index_.reserve(keys_.size());
@@ -325,8 +326,8 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
                           -static_cast<std::ptrdiff_t>(t)};
         if (best.title == kNoTitle || score > bestScore) {
             best = {!title.kind().empty() ? MatchKind::Apart
-                    : owned             ? MatchKind::Owned
-                                        : MatchKind::Near,
+                    : owned               ? MatchKind::Owned
+                                          : MatchKind::Near,
                     t};
             bestScore = score;
         }
@@ -342,8 +343,8 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
         if (match == KeyMatch::None) continue;
         consider(it->second, match == KeyMatch::Exact ? TitleLevel::Exact : TitleLevel::Prefix);
     }
-    for (auto it = std::lower_bound(subtitleIndex_.begin(), subtitleIndex_.end(),
-                                    Entry(key.core, 0));
+    for (auto it =
+             std::lower_bound(subtitleIndex_.begin(), subtitleIndex_.end(), Entry(key.core, 0));
          it != subtitleIndex_.end() && it->first == key.core; ++it) {
         const std::string_view article = keys_[it->second].article();
         if (!key.article.empty() && !article.empty() && key.article != article) continue;
@@ -441,9 +442,8 @@ std::size_t Comparison::TitleCount() const {
 }
 std::size_t Comparison::OwnedCount() const {
     return static_cast<std::size_t>(
-        std::count_if(titles_.begin(), titles_.end(), [](const ListedTitle& t) {
-            return t.kind().empty() && t.holderCount > 0;
-        }));
+        std::count_if(titles_.begin(), titles_.end(),
+                      [](const ListedTitle& t) { return t.kind().empty() && t.holderCount > 0; }));
 }
 std::size_t Comparison::NearCount() const {
     return static_cast<std::size_t>(
@@ -464,16 +464,16 @@ std::size_t Comparison::NearRecordCount() const {
 }
 std::size_t Comparison::DuplicateCount() const {
     return static_cast<std::size_t>(
-        std::count_if(titles_.begin(), titles_.end(), [](const ListedTitle& t) {
-            return t.kind().empty() && t.holderCount > 1;
-        }));
+        std::count_if(titles_.begin(), titles_.end(),
+                      [](const ListedTitle& t) { return t.kind().empty() && t.holderCount > 1; }));
 }
 std::vector<std::int64_t> Comparison::Holders(std::size_t title) const {
     std::vector<std::int64_t> holders;
     if (titles_[title].holderCount == 0) return holders;
     holders.push_back(firstHolder_[title]);
     const auto more = moreHolders_.find(static_cast<std::uint32_t>(title));
-    if (more != moreHolders_.end()) holders.insert(holders.end(), more->second.begin(), more->second.end());
+    if (more != moreHolders_.end())
+        holders.insert(holders.end(), more->second.begin(), more->second.end());
     return holders;
 }
 

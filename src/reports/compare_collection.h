@@ -8,6 +8,7 @@
 // The list is read into its titles alone; then the collection's records go by one at a time,
 // and of each only its number and what it matched are kept.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,11 +37,17 @@ class ListedTitle {
     std::uint32_t entries = 0;
     std::uint32_t holderCount = 0;  // the records that hold it (or, of a kind apart, are it)
     std::uint32_t nearRecords = 0;  // the records near it
+    std::uint32_t index = 0;        // its place among the list's titles
 
   private:
-    std::string_view Part(int part) const;
+    std::string_view Part(int part) const {
+        const std::size_t at = part == 0 ? 0 : ends_[part - 1] + 1u;
+        return std::string_view(texts_).substr(at, ends_[part] - at);
+    }
     void Set(int part, std::string_view text);
-    std::string texts_;  // the four, each ended by a NUL
+    void FindEnds();
+    std::string texts_;           // the four, each ended by a NUL
+    std::uint16_t ends_[4] = {};  // where each ends in texts_
 };
 
 enum class MatchKind : std::uint8_t { None, Owned, Near, Apart };
@@ -63,7 +70,8 @@ class Comparison : public DatafileSink {
     RecordMatch AddRecord(const CollectionRecord& record);
 
     const std::string& listName() const { return listName_; }
-    const std::vector<ListedTitle>& titles() const { return titles_; }
+    // A deque, which grows without copying what it holds (a list may have millions).
+    const std::deque<ListedTitle>& titles() const { return titles_; }
     // The records that hold a title (or are one of a kind apart), in record order.
     std::vector<std::int64_t> Holders(std::size_t title) const;
     std::int64_t recordCount() const { return static_cast<std::int64_t>(matches_.size()); }
@@ -74,11 +82,11 @@ class Comparison : public DatafileSink {
     std::string NearReason(std::string_view name, std::string_view company, std::string_view year,
                            std::size_t title) const;
 
-    std::size_t TitleCount() const;      // of the product (the kinds apart not counted)
-    std::size_t OwnedCount() const;      // titles held
-    std::size_t NearCount() const;       // titles not held that a record is near
-    std::size_t MissingCount() const;    // titles neither held nor near
-    std::size_t ExtraCount() const;      // records the list does not name
+    std::size_t TitleCount() const;    // of the product (the kinds apart not counted)
+    std::size_t OwnedCount() const;    // titles held
+    std::size_t NearCount() const;     // titles not held that a record is near
+    std::size_t MissingCount() const;  // titles neither held nor near
+    std::size_t ExtraCount() const;    // records the list does not name
     std::size_t NearRecordCount() const;
     std::size_t DuplicateCount() const;  // titles held more than once
     std::size_t ApartCount() const;      // titles of the kinds apart
@@ -89,7 +97,11 @@ class Comparison : public DatafileSink {
     // companies' keys (the whole publisher's and each of "A - B"'s), each part ended by a NUL.
     struct TitleKeys {
         std::string packed;
-        std::string_view Part(int part) const;
+        std::uint16_t ends[5] = {};  // where each part ends in packed
+        std::string_view Part(int part) const {
+            const std::size_t at = part == 0 ? 0 : ends[part - 1] + 1u;
+            return std::string_view(packed).substr(at, ends[part] - at);
+        }
         std::string_view core() const { return Part(0); }
         std::string_view article() const { return Part(1); }
         std::string_view mainCore() const { return Part(2); }
@@ -101,13 +113,12 @@ class Comparison : public DatafileSink {
     std::size_t FindGroup(std::uint64_t hash, std::string_view core, std::string_view publisher,
                           bool apart) const;
     void AddGroup(std::uint64_t hash, std::size_t title);
-    RecordMatch Match(std::string_view name, std::string_view company,
-                      std::string_view year) const;
+    RecordMatch Match(std::string_view name, std::string_view company, std::string_view year) const;
     RecordMatch Record(RecordMatch match);
 
     std::string listName_;
-    std::vector<ListedTitle> titles_;
-    std::vector<TitleKeys> keys_;
+    std::deque<ListedTitle> titles_;
+    std::deque<TitleKeys> keys_;
     // While the list is read: the titles by the hash of their core, publisher and kind (open
     // addressing, at most half full), each title's hash; and the title before, which most often
     // is the same title.
@@ -121,7 +132,7 @@ class Comparison : public DatafileSink {
     std::vector<std::uint32_t> matches_;
     // The second and later holders of a title held more than once.
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> moreHolders_;
-    std::vector<std::uint32_t> firstHolder_;  // per title, 0 when none
+    std::deque<std::uint32_t> firstHolder_;  // per title, 0 when none
 };
 
 // The whole of it at once, for tests and benchmarks.

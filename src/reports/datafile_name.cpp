@@ -48,8 +48,8 @@ bool IsDate(std::string_view text) {
 // The groups that say an entry is not the product itself: "(demo)", "(demo-playable)",
 // "(Beta)", "(Proto)", "(Preview)" ...
 bool IsOtherKind(std::string_view group) {
-    constexpr std::array<std::string_view, 8> kKinds = {
-        "demo", "beta", "proto", "preview", "sample", "kiosk", "promo", "trailer"};
+    constexpr std::array<std::string_view, 8> kKinds = {"demo",   "beta",  "proto", "preview",
+                                                        "sample", "kiosk", "promo", "trailer"};
     for (std::string_view kind : kKinds) {
         if (!StartsIgnoringCase(group, kind)) continue;
         // "demo", "demo-playable", "Beta 2", "Prototype": the word, then nothing or more of it.
@@ -94,7 +94,8 @@ std::string_view WithoutVersion(std::string_view title) {
         if (space2 == std::string_view::npos) return title;
         const std::string_view word = before.substr(space2 + 1);
         const std::string_view rest = Trimmed(before.substr(0, space2));
-        if (!rest.empty() && (EqualsIgnoringCase(word, "rev") || EqualsIgnoringCase(word, "rev.")) &&
+        if (!rest.empty() &&
+            (EqualsIgnoringCase(word, "rev") || EqualsIgnoringCase(word, "rev.")) &&
             IsRevisionMark(last)) {
             title = rest;
             continue;

@@ -180,15 +180,14 @@ class DatafileParser {
     std::int64_t refusalLine_ = 0;
 };
 
-
 // The list's form, from its first bytes: XML begins with "<" (after a byte-order mark and
 // spaces) or is UTF-16; the text form begins with a word.
 bool LooksLikeXml(std::string_view start) {
     if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
     if (start.starts_with("\xFE\xFF") || start.starts_with("\xFF\xFE")) return true;
     if (!start.empty() && start[0] == '\0') return true;  // UTF-16 without its mark
-    while (!start.empty() && (start[0] == ' ' || start[0] == '\t' || start[0] == '\r' ||
-                              start[0] == '\n'))
+    while (!start.empty() &&
+           (start[0] == ' ' || start[0] == '\t' || start[0] == '\r' || start[0] == '\n'))
         start.remove_prefix(1);
     return start.empty() || start[0] == '<' || (start.size() > 1 && start[1] == '\0');
 }

@@ -106,8 +106,7 @@ void DatafileTextReader::Feed(const char* bytes, std::size_t length, bool last) 
     }
     if (state_ != State::Between) Fail("the list ends inside a quoted value");
     if (named_) throw DatafileError(blockLine_, "\"" + block_ + "\" is not followed by (");
-    if (depth_ > 0)
-        throw DatafileError(blockLine_, "the block that begins here is never closed");
+    if (depth_ > 0) throw DatafileError(blockLine_, "the block that begins here is never closed");
 }
 
 void DatafileTextReader::Take(Token token) {
@@ -146,8 +145,7 @@ void DatafileTextReader::Take(Token token) {
         case Token::Close:
             if (!key_.empty()) Fail("\"" + key_ + "\" has no value");
             depth_ = 0;
-            if (kind_ == "game" || kind_ == "machine" || kind_ == "resource")
-                sink_.Entry(entry_);
+            if (kind_ == "game" || kind_ == "machine" || kind_ == "resource") sink_.Entry(entry_);
             return;
         case Token::Word:
         case Token::String:

@@ -52,8 +52,8 @@ bool AllLetters(std::u32string_view word) {
 // "i" to "xx": the roman numerals up to twenty, as their numbers; 0 for any other word.
 int RomanValue(std::u32string_view word) {
     constexpr std::array<std::u32string_view, 20> kRoman = {
-        U"i",   U"ii",   U"iii",   U"iv",  U"v",   U"vi",   U"vii",   U"viii",  U"ix",  U"x",
-        U"xi",  U"xii",  U"xiii",  U"xiv", U"xv",  U"xvi",  U"xvii",  U"xviii", U"xix", U"xx"};
+        U"i",  U"ii",  U"iii",  U"iv",  U"v",  U"vi",  U"vii",  U"viii",  U"ix",  U"x",
+        U"xi", U"xii", U"xiii", U"xiv", U"xv", U"xvi", U"xvii", U"xviii", U"xix", U"xx"};
     if (word.empty() || word.size() > 5) return 0;
     for (std::size_t i = 0; i < kRoman.size(); ++i)
         if (word == kRoman[i]) return static_cast<int>(i) + 1;
