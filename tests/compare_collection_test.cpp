@@ -139,6 +139,7 @@ const char* const kAtariStGames = R"list(<?xml version="1.0"?>
 <game name="Carrier Command (1988)(Rainbird)"/>
 <game name="Oids (demo-playable) (1987)(FTL)"/>
 <game name="Bolo (1987)(Application Systems)"/>
+<game name="Pawn, The (1986)(Rainbird)"/>
 </datafile>
 )list";
 
@@ -167,6 +168,10 @@ const ShelfCase kShelf[] = {
     {"OtherPunctuationAndCompany", Rec("Xenon 2: Megablast", "Bitmap Brothers", "1989"), kNear,
      "Xenon 2 - Megablast", "company differs, punctuation"},
     {"RomanNumeral", Rec("Starglider II", "Rainbird", "1988"), kOwned, "Starglider 2", ""},
+    {"RomanNumeralAndYear", Rec("Starglider II", "Rainbird", "1989"), kNear, "Starglider 2",
+     "year differs by 1, numeral"},
+    {"MovedArticleIsNoSpelling", Rec("The Pawn", "Rainbird", "1987"), kNear, "Pawn, The",
+     "year differs by 1"},
     {"RevisionsAreOneTitle", Rec("Zork I - The Great U", "Infocom", "1986"), kOwned,
      "Zork I - The Great Underground Empire", ""},
     {"RevisionLettersAreOneTitle", Rec("Yukon", "Atari", "1989"), kOwned, "Yukon", ""},
@@ -198,13 +203,14 @@ TEST(CompareWithList, TheShelfAsAWholeCountsNearApartFromOwnedAndDemosApartFromM
     std::vector<CollectionRecord> records;
     for (const ShelfCase& c : kShelf) records.push_back(c.record);
     const Comparison result = CompareWithList(records, ParseDatafile(kAtariStGames));
-    // 15 titles and 2 demos: Lemmings, Deluxe Paint, Zork I and Yukon one title each.
-    EXPECT_EQ(result.TitleCount(), 13u);
+    // 14 titles and 2 demos: Lemmings, Deluxe Paint, Zork I and Yukon one title each.
+    EXPECT_EQ(result.TitleCount(), 14u);
     EXPECT_EQ(result.ApartCount(), 2u);
     EXPECT_EQ(result.OwnedCount(), 7u);
-    EXPECT_EQ(result.NearCount(), 5u);     // Lemmings, Starglider, Monkey Island, Speedball, Xenon
+    // Lemmings, Starglider, Monkey Island, Speedball, Xenon, The Pawn; Starglider 2 is owned.
+    EXPECT_EQ(result.NearCount(), 6u);
     EXPECT_EQ(result.MissingCount(), 1u);  // Bolo
-    EXPECT_EQ(result.NearRecordCount(), 6u);
+    EXPECT_EQ(result.NearRecordCount(), 8u);
     EXPECT_EQ(result.ExtraCount(), 1u);
     EXPECT_EQ(result.DuplicateCount(), 0u);
 }

@@ -420,14 +420,13 @@ std::string Comparison::NearReason(std::string_view storedName, std::string_view
     // How the spelling differs where the title is the same.
     const std::u32string title =
         FromUtf8(whole ? titles_[t].title() : MainTitle(titles_[t].title()));
-    const std::string recordSpelled = SpelledCore(name), listedSpelled = SpelledCore(title);
-    if (!nameCut && recordSpelled != listedSpelled &&
-        MakeTitleKey(name).core == MakeTitleKey(title).core &&
-        !recordSpelled.ends_with(listedSpelled) && !listedSpelled.ends_with(recordSpelled))
-        reasons.emplace_back("numeral");
-    else if (!nameCut && PunctuatedCore(name) != PunctuatedCore(title) &&
-             recordSpelled == listedSpelled)
-        reasons.emplace_back("punctuation");
+    if (!nameCut) {
+        const std::string recordSpelled = SpelledCore(name), listedSpelled = SpelledCore(title);
+        if (recordSpelled != listedSpelled && MakeTitleKey(name).core == MakeTitleKey(title).core)
+            reasons.emplace_back("numeral");
+        else if (recordSpelled == listedSpelled && PunctuationOf(name) != PunctuationOf(title))
+            reasons.emplace_back("punctuation");
+    }
     std::string joined;
     for (const std::string& reason : reasons) {
         if (!joined.empty()) joined += ", ";

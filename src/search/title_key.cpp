@@ -98,46 +98,59 @@ std::u32string_view Trimmed(std::u32string_view text) {
 
 }  // namespace
 
-TitleKey MakeTitleKey(std::u32string_view title, bool cut) {
-    const std::u32string& folded = Folded(title);
-    std::u32string_view rest = Trimmed(folded);
-    TitleKey key;
+namespace {
+
+// A folded title's article (found moved to the end or leading) and the rest without it.
+struct ArticleAndRest {
+    std::string article;
+    std::u32string_view rest;
+};
+
+ArticleAndRest SplitArticle(std::u32string_view folded, bool cut) {
+    ArticleAndRest split{{}, Trimmed(folded)};
+    std::u32string_view& rest = split.rest;
     // Moved to the end: "..., The"; cut off there: "..., Th" or "...,".
     const std::size_t comma = rest.rfind(U',');
     if (comma != std::u32string_view::npos) {
         const std::u32string_view tail = Trimmed(rest.substr(comma + 1));
         if (IsArticle(tail) || (tail.size() == 2 && tail[0] == U'l' && tail[1] == U'\'')) {
-            key.article =
+            split.article =
                 Utf8(tail.substr(0, tail.size() == 2 && tail[1] == U'\'' ? 1 : tail.size()));
             rest = rest.substr(0, comma);
         } else if (cut && (tail.empty() || (AllLetters(tail) && IsCutArticle(tail)))) {
             rest = rest.substr(0, comma);
         }
     }
-    if (key.article.empty()) {
+    if (split.article.empty()) {
         // Leading: "The Title", "L'Empereur".
         std::size_t end = 0;
         while (end < rest.size() && IsWordChar(rest[end])) ++end;
         const std::u32string_view word = rest.substr(0, end);
         if (end < rest.size() && IsArticle(word) &&
             (rest[end] == U' ' || (word == U"l" && rest[end] == U'\''))) {
-            key.article = Utf8(word);
+            split.article = Utf8(word);
             rest = rest.substr(end + 1);
         }
     }
-    key.core = CoreOf(rest, true, cut);
-    return key;
+    return split;
+}
+
+}  // namespace
+
+TitleKey MakeTitleKey(std::u32string_view title, bool cut) {
+    const ArticleAndRest split = SplitArticle(Folded(title), cut);
+    return {split.article, CoreOf(split.rest, true, cut)};
 }
 
 std::string SpelledCore(std::u32string_view title) {
-    return CoreOf(Folded(title));
+    return CoreOf(SplitArticle(Folded(title), false).rest);
 }
 
-std::string PunctuatedCore(std::u32string_view title) {
-    std::string out;
-    for (char32_t ch : Folded(title))
-        if (ch != U' ') AppendUtf8(out, ch);
-    return out;
+std::string PunctuationOf(std::u32string_view title) {
+    std::string marks;
+    for (char32_t ch : SplitArticle(Folded(title), false).rest)
+        if (ch != U' ' && !IsWordChar(ch)) AppendUtf8(marks, ch);
+    return marks;
 }
 
 std::string MakeCompanyKey(std::u32string_view company) {

@@ -20,8 +20,8 @@ struct TitleKey {
 TitleKey MakeTitleKey(std::u32string_view title, bool cut = false);
 // The core as it is spelled: no numeral read as a number, no "&" as "and".
 std::string SpelledCore(std::u32string_view title);
-// The folded title with its punctuation and without its spaces, to tell punctuation apart.
-std::string PunctuatedCore(std::u32string_view title);
+// The punctuation of a title, in order, without its article's, to tell punctuation apart.
+std::string PunctuationOf(std::u32string_view title);
 
 // A company's folded words (letters and digits) joined by single spaces, without what it has
 // in brackets ("Namco (licence)") and without a leading "The".
