@@ -99,7 +99,12 @@ BENCHMARK(BM_ReferenceListCompareCommand)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceListRead(benchmark::State& state) {
     const Fixture& f = Fixture::Get();
-    for (auto _ : state) benchmark::DoNotOptimize(ReadDatafile(f.list()).entries.size());
+    // Into the titles, as the command keeps them.
+    for (auto _ : state) {
+        Comparison titles;
+        ReadDatafile(f.list(), titles);
+        benchmark::DoNotOptimize(titles.titles().size());
+    }
 }
 BENCHMARK(BM_ReferenceListRead)->Unit(benchmark::kMillisecond);
 
@@ -121,7 +126,8 @@ BENCHMARK(BM_ReferenceListFloorExpatAlone)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceListMatch(benchmark::State& state) {
     const Fixture& f = Fixture::Get();
-    const Datafile list = ReadDatafile(f.list());
+    Datafile list;
+    ReadDatafile(f.list(), list);
     const std::vector<CollectionRecord> records = ReadCollection(f.collection());
     std::size_t owned = 0;
     for (auto _ : state) {

@@ -3,9 +3,10 @@
 """Writes the files of compare's figures into DIR: list.dat, a reference list of 60,000 entries
 (two disks a title, as bench/compare_bench.cpp makes them), and rows.csv, 32,767 records most of
 which the list names, for `tallybook import C rows.csv` and then
-`hyperfine -N 'tallybook compare C list.dat'`.
+`hyperfine -N 'tallybook compare C list.dat'`. ENTRIES and RECORDS make others of the same
+shape: 3,200,000 entries are a list of about 1 GB, for compare's memory at that size.
 
-    python3 bench/reference_list_fixture.py DIR
+    python3 bench/reference_list_fixture.py DIR [ENTRIES [RECORDS]]
 """
 import os
 import sys
@@ -24,12 +25,14 @@ def title_of(t):
 
 def main():
     out = sys.argv[1]
+    entries = int(sys.argv[2]) if len(sys.argv) > 2 else 60000
+    records = int(sys.argv[3]) if len(sys.argv) > 3 else 32767
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "list.dat"), "w") as f:
         f.write('<?xml version="1.0"?>\n<!DOCTYPE datafile PUBLIC "-//Lists//DTD Datafile//EN" '
                 '"http://example.invalid/datafile.dtd">\n<datafile>\n'
                 '<header><name>Bench</name></header>\n')
-        for e in range(60000):
+        for e in range(entries):
             t = e // 2
             title = title_of(t) + (", The" if t % 7 == 0 else "")
             name = (f"{title} v1.{t % 3} ({1980 + t % 20})(Maker {t % 300})"
@@ -40,8 +43,8 @@ def main():
         f.write("</datafile>\n")
     with open(os.path.join(out, "rows.csv"), "w") as f:
         f.write("name,company,year\n")
-        for r in range(32767):
-            t = r % 40000
+        for r in range(records):
+            t = r % (entries * 2 // 3)
             name = title_of(t)
             if t % 7 == 0 and r % 2:
                 name = "The " + name

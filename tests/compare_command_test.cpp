@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/output_terminal.h"
 #include "support/case_names.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
@@ -14,6 +15,15 @@ namespace tally::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
 
 CollectionRecord Rec(const std::string& name, const std::string& company, const std::string& year) {
     CollectionRecord r;
@@ -48,16 +58,17 @@ class CompareCommand : public ::testing::Test {
     TempDir dir_;
 };
 
-TEST_F(CompareCommand, TableHasTheFourPartsAndTheCounts) {
+TEST_F(CompareCommand, TableHasItsPartsAndTheCountsInEightyColumns) {
     const CliRun run = RunCli({"compare", "GAMES", "list.dat"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
+    // Not a terminal: 80 columns, the widest cut first, each cut text ending in an ellipsis.
     EXPECT_EQ(run.out, R"(Owned: 3 titles, held by 4 records
-record  name                  company          year  title                         year  publisher
-     1  Secret of Monkey Isl  Lucasfilm Games  1990  Secret of Monkey Island, The  1990  Lucasfilm Games
-     2  ELITE                 Acornsoft              Elite                         1985  Acornsoft
-     4  elite                                  1985  Elite                         1985  Acornsoft
-     5  CAFE OLÉ                                     Café Olé                      1991  Ubi Soft
+record  name           company        year  title           year  publisher
+     1  Secret of Mo…  Lucasfilm Ga…  1990  Secret of Mon…  1990  Lucasfilm Gam…
+     2  ELITE          Acornsoft            Elite           1985  Acornsoft
+     4  elite                         1985  Elite           1985  Acornsoft
+     5  CAFE OLÉ                            Café Olé        1991  Ubi Soft
 
 Missing: 1 title
 title              year  publisher   entries
@@ -73,6 +84,10 @@ Elite  1985  Acornsoft  2 4
 
 3 of 4 titles owned, 1 missing, 1 record not in the list, 1 title held more than once
 )");
+    // Every line of the table; the line of counts is a sentence, not a row.
+    const std::vector<std::string> lines = Lines(run.out);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_LE(Columns(lines[i]), 80u) << lines[i];
 }
 
 struct OnlyCase {
@@ -89,7 +104,7 @@ TEST_P(CompareOnly, CsvHoldsThatPartAlone) {
     const CliRun run = RunCli({"compare", "GAMES", "list.dat", "--only", c.only, "-f", "csv"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string("status,record,name,company,year,title,list_year,publisher,"
-                                   "entries\r\n") +
+                                   "entries,note\r\n") +
                            c.csv);
     // The counts stay out of the rows.
     EXPECT_EQ(run.err,
@@ -102,16 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OnlyCase{"Owned", "owned",
                  "owned,1,Secret of Monkey Isl,Lucasfilm Games,1990,\"Secret of Monkey Island, "
-                 "The\",1990,Lucasfilm Games,2\r\n"
-                 "owned,2,ELITE,Acornsoft,,Elite,1985,Acornsoft,1\r\n"
-                 "owned,4,elite,,1985,Elite,1985,Acornsoft,1\r\n"
-                 "owned,5,CAFE OLÉ,,,Café Olé,1991,Ubi Soft,1\r\n"},
+                 "The\",1990,Lucasfilm Games,2,\r\n"
+                 "owned,2,ELITE,Acornsoft,,Elite,1985,Acornsoft,1,\r\n"
+                 "owned,4,elite,,1985,Elite,1985,Acornsoft,1,\r\n"
+                 "owned,5,CAFE OLÉ,,,Café Olé,1991,Ubi Soft,1,\r\n"},
         OnlyCase{"Missing", "MISSING",
-                 "missing,,,,,\"Tetris, \"\"Classic\"\"\",1988,Mirrorsoft,1\r\n"},
-        OnlyCase{"Extra", "extra", "extra,3,Zork,Infocom,1980,,,,\r\n"},
+                 "missing,,,,,\"Tetris, \"\"Classic\"\"\",1988,Mirrorsoft,1,\r\n"},
+        OnlyCase{"Extra", "extra", "extra,3,Zork,Infocom,1980,,,,,\r\n"},
         OnlyCase{"Duplicates", "duplicates",
-                 "duplicate,2,ELITE,Acornsoft,,Elite,1985,Acornsoft,1\r\n"
-                 "duplicate,4,elite,,1985,Elite,1985,Acornsoft,1\r\n"}),
+                 "duplicate,2,ELITE,Acornsoft,,Elite,1985,Acornsoft,1,\r\n"
+                 "duplicate,4,elite,,1985,Elite,1985,Acornsoft,1,\r\n"},
+        // Empty parts give the header alone.
+        OnlyCase{"NoneNear", "near", ""}, OnlyCase{"NoDemos", "demos", ""}),
     ByCaseName());
 
 TEST_F(CompareCommand, JsonHasTheSummaryAndEveryPart) {
@@ -119,19 +136,18 @@ TEST_F(CompareCommand, JsonHasTheSummaryAndEveryPart) {
     ASSERT_EQ(run.status, 0);
     const nlohmann::json j = nlohmann::json::parse(run.out);
     EXPECT_EQ(j["summary"], nlohmann::json::parse(R"({"titles": 4, "records": 5, "owned": 3,
-        "missing": 1, "extra": 1, "duplicates": 1})"));
+        "near": 0, "missing": 1, "extra": 1, "duplicates": 1, "demos": 0})"));
     EXPECT_EQ(j["owned"].size(), 4u);
-    EXPECT_EQ(j["owned"][0]["entry"]["entries"],
-              nlohmann::json::parse(
-                  R"(["Secret of Monkey Island, The v1.1 (1990)(Lucasfilm Games)(Disk 1 of 4)[!]",
-                  "Secret of Monkey Island, The v1.1 (1990)(Lucasfilm Games)(Disk 2 of 4)[!]"])"));
+    EXPECT_EQ(j["owned"][0]["entry"]["title"], "Secret of Monkey Island, The");
+    EXPECT_EQ(j["owned"][0]["entry"]["entries"], 2);
+    EXPECT_EQ(j["near"], nlohmann::json::array());
     EXPECT_EQ(j["missing"][0]["title"], "Tetris, \"Classic\"");
     EXPECT_EQ(j["extra"][0]["record"], 3);
     EXPECT_EQ(j["duplicates"][0]["records"], nlohmann::json::parse("[2, 4]"));
     const CliRun tsv = RunCli({"compare", "GAMES", "list.dat", "-f", "tsv", "--only", "extra"});
     EXPECT_EQ(tsv.out,
-              "status\trecord\tname\tcompany\tyear\ttitle\tlist_year\tpublisher\tentries\n"
-              "extra\t3\tZork\tInfocom\t1980\t\t\t\t\n");
+              "status\trecord\tname\tcompany\tyear\ttitle\tlist_year\tpublisher\tentries\tnote\n"
+              "extra\t3\tZork\tInfocom\t1980\t\t\t\t\t\n");
     // A quote in a field is quoted, as import and the csv modules read TSV back.
     const CliRun quoted =
         RunCli({"compare", "GAMES", "list.dat", "-f", "tsv", "--only", "missing"});
@@ -197,9 +213,133 @@ INSTANTIATE_TEST_SUITE_P(
                     {"compare", "GAMES", "bad.dat", "--only", "all"},
                     "<datafile/>",
                     2,
-                    "tallybook compare: --only: 'all' is not one of owned, missing, extra, "
-                    "duplicates; see tallybook compare --help\n"}),
+                    "tallybook compare: --only: 'all' is not one of owned, near, missing, extra, "
+                    "duplicates, demos; see tallybook compare --help\n"}),
     ByCaseName());
+
+// Near records, a demo, and a title whose text holds control characters, in TOSEC's naming.
+const char* const kShelfList =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+    "<datafile>\n"
+    "<header><name>Atari ST - Games</name></header>\n"
+    "<game name=\"Lemmings (1990)(Psygnosis)(Disk 1 of 2)\"/>\n"
+    "<game name=\"Lemmings (1990)(Psygnosis)(Disk 2 of 2)\"/>\n"
+    "<game name=\"Speedball 2 - Brutal Deluxe (1990)(Renegade)\"/>\n"
+    "<game name=\"D\xE9j\xE0 Vu (1985)(ICOM Simulations)\"/>\n"
+    "<game name=\"Oids (demo-playable) (1987)(FTL)\"/>\n"
+    "<game name=\"Bad&#x9B;2J&#x7F; Title (1991)(Ubi)\"/>\n"
+    "</datafile>\n";
+
+const char* const kShelfText =
+    "clrmamepro (\n\tname \"Atari ST - Games\"\n)\n\n"
+    "game (\n\tname \"Lemmings (1990)(Psygnosis)(Disk 1 of 2)\"\n"
+    "\trom ( name \"Lemmings (Disk 1).st\" size 737280 crc 01234567 )\n)\n"
+    "game (\n\tname \"Lemmings (1990)(Psygnosis)(Disk 2 of 2)\"\n)\n"
+    "game ( name \"Speedball 2 - Brutal Deluxe (1990)(Renegade)\" )\n"
+    "game ( name \"D\xC3\xA9j\xC3\xA0 Vu (1985)(ICOM Simulations)\" )\n"
+    "game ( name \"Oids (demo-playable) (1987)(FTL)\" )\n"
+    "game ( name \"Bad\xC2\x9B"
+    "2J\x7F Title (1991)(Ubi)\" )\n";
+
+class CompareShelf : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteCollection("ST", {Rec("Lemmings", "Psygnosis", "1991"),
+                               Rec("Speedball 2", "The Bitmap Brothers", "1990"),
+                               Rec("Deja Vu", "Icom", "1985"), Rec("Oids", "FTL", "1987"),
+                               Rec("Captain Blood", "Infogrames", "1988")});
+        WriteText("st.dat", kShelfList);
+        WriteText("st.txt", kShelfText);
+    }
+    TempDir dir_;
+};
+
+TEST_F(CompareShelf, NearRecordsInEveryFormatWithTheirReasons) {
+    const CliRun table = RunCli({"compare", "ST", "st.dat", "--only", "near"});
+    EXPECT_EQ(table.status, 0);
+    // Each near record with the reason on a line of its own; a cell cut ends in an ellipsis.
+    EXPECT_EQ(table.out, R"(Near: 2 records, each beside the title it most likely is
+record  name         company            year  title              year  publisher
+     1  Lemmings     Psygnosis          1991  Lemmings           1990  Psygnosis
+        year differs by 1
+     2  Speedball 2  The Bitmap Broth…  1990  Speedball 2 - Br…  1990  Renegade
+        subtitle left out, company differs
+
+1 of 4 titles owned, 2 near, 1 missing, 1 record not in the list, 0 titles held more than once, 1 demo or other kind apart
+)");
+    const CliRun csv = RunCli({"compare", "ST", "st.dat", "--only", "near", "-f", "csv"});
+    EXPECT_EQ(csv.out,
+              "status,record,name,company,year,title,list_year,publisher,entries,note\r\n"
+              "near,1,Lemmings,Psygnosis,1991,Lemmings,1990,Psygnosis,2,year differs by 1\r\n"
+              "near,2,Speedball 2,The Bitmap Brothers,1990,Speedball 2 - Brutal Deluxe,1990,"
+              "Renegade,1,\"subtitle left out, company differs\"\r\n");
+    EXPECT_EQ(csv.err,
+              "1 of 4 titles owned, 2 near, 1 missing, 1 record not in the list, 0 titles held "
+              "more than once, 1 demo or other kind apart\n");
+    const CliRun tsv = RunCli({"compare", "ST", "st.dat", "--only", "near", "-f", "tsv"});
+    EXPECT_THAT(tsv.out, HasSubstr("near\t1\tLemmings\tPsygnosis\t1991\tLemmings\t1990\t"
+                                   "Psygnosis\t2\tyear differs by 1\n"));
+    const CliRun json = RunCli({"compare", "ST", "st.dat", "--only", "near", "-f", "json"});
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["summary"]["near"], 2);
+    EXPECT_EQ(j["summary"]["owned"], 1);
+    ASSERT_EQ(j["near"].size(), 2u);
+    EXPECT_EQ(j["near"][1]["record"], 2);
+    EXPECT_EQ(j["near"][1]["entry"]["title"], "Speedball 2 - Brutal Deluxe");
+    EXPECT_EQ(j["near"][1]["reason"], "subtitle left out, company differs");
+    EXPECT_FALSE(j.contains("owned"));
+}
+
+TEST_F(CompareShelf, DemosApartAndControlCharactersOfTheListEscaped) {
+    const CliRun run = RunCli({"compare", "ST", "st.dat"});
+    EXPECT_THAT(run.out, HasSubstr("Demos and other kinds, apart: 1 title\n"
+                                   "title  kind           year  publisher  entries  records\n"
+                                   "Oids   demo-playable  1987  FTL              1  4\n"));
+    // The C1 control (CSI) and DEL of the list are shown escaped, never sent to the terminal.
+    EXPECT_THAT(run.out, HasSubstr("Bad\\u009B2J\\x7F Title  1991"));
+    EXPECT_THAT(run.out, Not(HasSubstr("\xC2\x9B")));
+    EXPECT_THAT(run.out, Not(HasSubstr("\x7F")));
+    // The demo neither owns a title nor is missing; the record that is it is not "not in the list".
+    EXPECT_THAT(run.out, HasSubstr("Missing: 1 title\n"));
+    EXPECT_THAT(run.out, HasSubstr("Not in the list: 1 record\n"));
+    const CliRun csv = RunCli({"compare", "ST", "st.dat", "--only", "demos", "-f", "csv"});
+    EXPECT_EQ(csv.out,
+              "status,record,name,company,year,title,list_year,publisher,entries,note\r\n"
+              "demo,4,Oids,FTL,1987,Oids,1987,FTL,1,demo-playable\r\n");
+}
+
+TEST_F(CompareShelf, TheTextFormAndTheStandardInputGiveTheSameAnswer) {
+    const CliRun xml = RunCli({"compare", "ST", "st.dat", "-f", "csv"});
+    ASSERT_EQ(xml.status, 0);
+    const CliRun text = RunCli({"compare", "ST", "st.txt", "-f", "csv"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, xml.out);
+    EXPECT_EQ(text.err, xml.err);
+    ASSERT_NE(std::freopen("st.dat", "rb", stdin), nullptr);
+    const CliRun piped = RunCli({"compare", "ST", "-", "-f", "csv"});
+    EXPECT_EQ(piped.out, xml.out);
+    WriteText("bad.dat", "<datafile>\n<game name=\"a\">\n</datafile>\n");
+    ASSERT_NE(std::freopen("bad.dat", "rb", stdin), nullptr);
+    const CliRun bad = RunCli({"compare", "ST", "-"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "tallybook compare: (standard input):3: mismatched tag\n");
+    ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
+}
+
+TEST(CompareNames, AListsNameIsShownWithItsControlCharactersEscaped) {
+    TempDir dir;
+    WriteCollection("GAMES", {Rec("Elite", "", "")});
+    const std::string name = "l\x1B]0;PWN\x07\x1B[2J\xC2\x9B.xml";
+    WriteText(name, "<datafile>\n<game name=\"a\">\n</datafile>\n");
+    const CliRun bad = RunCli({"compare", "GAMES", name});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err,
+              "tallybook compare: l\\x1B]0;PWN\\x07\\x1B[2J\\u009B.xml:3: mismatched tag\n");
+    const CliRun absent = RunCli({"compare", "GAMES", name + "x"});
+    EXPECT_EQ(absent.err,
+              "tallybook compare: l\\x1B]0;PWN\\x07\\x1B[2J\\u009B.xmlx: cannot open "
+              "l\\x1B]0;PWN\\x07\\x1B[2J\\u009B.xmlx: No such file or directory\n");
+}
 
 }  // namespace
 }  // namespace tally::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "reports/datafile_name.h"
@@ -89,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!DOCTYPE datafile SYSTEM \"list.dtd\">\n<datafile>\n"
                     "<game name=\"&fromdtd;\"/></datafile>",
                     3, "unknown entity &fromdtd;"},
-        RefusedCase{"NotXml", "game,name\nElite,1985\n", 1, "syntax error"}),
+        RefusedCase{"NotXml", "<game,name\nElite,1985\n", 1, "not well-formed"},
+        // Neither form: read as the text form, which says what it found.
+        RefusedCase{"NeitherForm", "game,name\nElite,1985\n", 1,
+                    "\"game,name\" is not followed by ("}),
     ByCaseName());
 
 // A billion laughs: ten entities of ten each would expand to 10^9 copies.
@@ -124,20 +128,21 @@ TEST(DatafileReader, ReadsAFileInBlocksAndNamesOneItCannotOpen) {
     text += "</datafile>\n";
     ASSERT_GT(text.size(), 3u << 16);  // more than one block
     WriteText("list.dat", text);
-    const Datafile list = ReadDatafile("list.dat");
+    Datafile list;
+    ReadDatafile("list.dat", list);
     ASSERT_EQ(list.entries.size(), 5000u);
     EXPECT_EQ(list.entries[4999].name, "Title 4999 (1990)(Maker)");
     EXPECT_EQ(list.entries[4999].line, 5001);
 
     try {
-        ReadDatafile("absent.dat");
+        ReadDatafile("absent.dat", list);
         FAIL();
     } catch (const DatafileError& error) {
         EXPECT_EQ(error.line(), 0);
         EXPECT_STREQ(error.what(), "cannot open absent.dat: No such file or directory");
     }
     std::filesystem::create_directory("folder.dat");
-    EXPECT_THROW(ReadDatafile("folder.dat"), DatafileError);
+    EXPECT_THROW(ReadDatafile("folder.dat", list), DatafileError);
 }
 
 struct NameCase {
@@ -146,6 +151,7 @@ struct NameCase {
     const char* title;
     const char* year;
     const char* publisher;
+    const char* kind = "";
 };
 
 class EntryNames : public ::testing::TestWithParam<NameCase> {};
@@ -156,6 +162,7 @@ TEST_P(EntryNames, SplitIntoTitleYearAndPublisher) {
     EXPECT_EQ(split.title, c.title);
     EXPECT_EQ(split.year, c.year);
     EXPECT_EQ(split.publisher, c.publisher);
+    EXPECT_EQ(split.kind, c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,8 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"VersionDiskAndFlags",
                  "Secret of Monkey Island, The v1.1 (1990)(Lucasfilm Games)(Disk 1 of 4)[!]",
                  "Secret of Monkey Island, The", "1990", "Lucasfilm Games"},
-        NameCase{"Demo", "Elite (demo) (1985)(Acornsoft)", "Elite", "1985", "Acornsoft"},
-        NameCase{"KioskDemo", "Elite (demo-kiosk) (1985)(Acornsoft)", "Elite", "1985", "Acornsoft"},
+        NameCase{"Demo", "Elite (demo) (1985)(Acornsoft)", "Elite", "1985", "Acornsoft", "demo"},
+        NameCase{"KioskDemo", "Elite (demo-kiosk) (1985)(Acornsoft)", "Elite", "1985", "Acornsoft",
+                 "demo-kiosk"},
+        NameCase{"BetaAfterTheRegion", "Elite (Europe) (Beta)", "Elite", "", "", "Beta"},
+        NameCase{"PublisherNamedDemoIsThePublisher", "Elite (1985)(Demo Soft)", "Elite", "1985",
+                 "Demo Soft"},
+        NameCase{"TosecRevision", "Zork I - The Great Underground Empire r88 (1986)(Infocom)",
+                 "Zork I - The Great Underground Empire", "1986", "Infocom"},
+        NameCase{"RevLetter", "Yukon rev A (1989)(Atari)", "Yukon", "1989", "Atari"},
+        NameCase{"VersionThenRevision", "Yukon v1.1 Rev 1 (1989)(Atari)", "Yukon", "1989", "Atari"},
+        NameCase{"RWordIsNoRevision", "Hunt for Red October r (1990)(Grandslam)",
+                 "Hunt for Red October r", "1990", "Grandslam"},
         NameCase{"FullDateAndSystem", "Tetris (1988-05-12)(Mirrorsoft)(PAL)[cr CSL]", "Tetris",
                  "1988", "Mirrorsoft"},
         NameCase{"UnknownDigitsAndPublisher", "Lost Game (19xx)(-)", "Lost Game", "19xx", ""},
@@ -177,6 +194,107 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"OnlyGroups", "(1990)(Nobody)", "(1990)(Nobody)", "", ""},
         NameCase{"UnclosedGroup", "Title (1990)(Maker", "Title", "1990", ""}),
     ByCaseName());
+
+// The text form and the XML of the same entries, and the XML in each encoding it may declare:
+// the same entries, the same texts.
+TEST(DatafileReader, TheTextFormAndEveryEncodingGiveTheSameEntries) {
+    const Datafile xml = ParseDatafile(
+        "<?xml version=\"1.0\"?>\n<datafile><header><name>Atari ST - Games</name></header>\n"
+        "<game name=\"D\xC3\xA9j\xC3\xA0 Vu (1985)(Icom)\"><description>D\xC3\xA9j\xC3\xA0 Vu"
+        "</description><rom name=\"a.st\" size=\"1\"/></game>\n"
+        "<machine name=\"pacman\"><description>Pac-Man</description><year>1980</year>"
+        "<manufacturer>Namco</manufacturer></machine>\n</datafile>\n");
+    ASSERT_EQ(xml.entries.size(), 2u);
+    auto same = [&](const Datafile& other, const char* form) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(other.name, xml.name);
+        ASSERT_EQ(other.entries.size(), xml.entries.size());
+        for (std::size_t i = 0; i < xml.entries.size(); ++i) {
+            EXPECT_EQ(other.entries[i].name, xml.entries[i].name);
+            EXPECT_EQ(other.entries[i].description, xml.entries[i].description);
+            EXPECT_EQ(other.entries[i].year, xml.entries[i].year);
+            EXPECT_EQ(other.entries[i].manufacturer, xml.entries[i].manufacturer);
+        }
+    };
+    same(ParseDatafile("clrmamepro (\n\tname \"Atari ST - Games\"\n\tversion 2024\n)\n\n"
+                       "game (\n\tname \"D\xC3\xA9j\xC3\xA0 Vu (1985)(Icom)\"\n"
+                       "\tdescription \"D\xC3\xA9j\xC3\xA0 Vu\"\n"
+                       "\trom ( name a.st size 1 crc 0123abcd )\n)\n\n"
+                       "machine ( name pacman description \"Pac-Man\" year 1980 "
+                       "manufacturer \"Namco\" )\n"),
+         "text");
+    // An older text list in ISO-8859-1: its bytes that are not UTF-8 read as Latin-1.
+    same(ParseDatafile(
+             "clrmamepro ( name \"Atari ST - Games\" )\n"
+             "game ( name \"D\xE9j\xE0 Vu (1985)(Icom)\" description \"D\xE9j\xE0 Vu\" )\n"
+             "resource ( name pacman description Pac-Man year 1980 manufacturer Namco )\n"),
+         "text in Latin-1");
+    same(
+        ParseDatafile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datafile><header><name>"
+                      "Atari ST - Games</name></header>\n<game name=\"D\xE9j\xE0 Vu (1985)(Icom)\">"
+                      "<description>D\xE9j\xE0 Vu</description></game>\n<machine name=\"pacman\">"
+                      "<description>Pac-Man</description><year>1980</year><manufacturer>Namco"
+                      "</manufacturer></machine>\n</datafile>\n"),
+        "ISO-8859-1");
+    // UTF-16 little-endian with its byte-order mark.
+    const std::string utf8 =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<datafile><header><name>Atari ST - Games"
+        "</name></header><game name=\"D\xC3\xA9j\xC3\xA0 Vu (1985)(Icom)\"><description>"
+        "D\xC3\xA9j\xC3\xA0 Vu</description></game><machine name=\"pacman\"><description>"
+        "Pac-Man</description><year>1980</year><manufacturer>Namco</manufacturer></machine>"
+        "</datafile>";
+    std::string utf16 = "\xFF\xFE";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned ch = static_cast<unsigned char>(utf8[i]);
+        if (ch == 0xC3) ch = 0xC0 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        utf16 += static_cast<char>(ch);
+        utf16 += '\0';
+    }
+    same(ParseDatafile(utf16), "UTF-16");
+}
+
+struct TextFaultCase {
+    const char* name;
+    const char* text;
+    std::int64_t line;
+    const char* why;
+};
+
+class RefusedTextList : public ::testing::TestWithParam<TextFaultCase> {};
+
+TEST_P(RefusedTextList, SaysWhereAndWhat) {
+    const TextFaultCase& c = GetParam();
+    try {
+        ParseDatafile(c.text);
+        FAIL() << "read";
+    } catch (const DatafileError& error) {
+        EXPECT_EQ(error.line(), c.line);
+        EXPECT_STREQ(error.what(), c.why);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedTextList,
+    ::testing::Values(
+        TextFaultCase{"Unclosed", "clrmamepro ( name x )\ngame (\n name \"a\"\n", 2,
+                      "the block that begins here is never closed"},
+        TextFaultCase{"StringAcrossALine", "game (\n name \"a\n\" )\n", 2,
+                      "a line ends inside a quoted value"},
+        TextFaultCase{"KeyWithoutValue", "game ( name \"a\" year )\n", 1, "\"year\" has no value"},
+        TextFaultCase{"StrayClose", "game ( name a )\n)\n", 2, "a ) that closes no block"},
+        TextFaultCase{"PlainText", "hello world\n", 1, "\"hello\" is not followed by ("}),
+    ByCaseName());
+
+TEST(DatafileReader, ReadsTheListFromTheStandardInput) {
+    TempDir dir;
+    WriteText("list.txt", "game ( name \"Elite (1985)(Acornsoft)\" )\n");
+    ASSERT_NE(std::freopen("list.txt", "rb", stdin), nullptr);
+    Datafile list;
+    ReadDatafile("-", list);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].name, "Elite (1985)(Acornsoft)");
+    ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
+}
 
 }  // namespace
 }  // namespace tally::test

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// tallybook compare COLLECTION LIST [--only owned|missing|extra|duplicates]
+// tallybook compare COLLECTION LIST [--only owned|near|missing|extra|duplicates|demos]
 //                                   [--format table|csv|tsv|json]
 #include <optional>
 #include <ostream>
@@ -12,17 +12,17 @@
 
 namespace tally {
 
-enum class CompareSection { Owned, Missing, Extra, Duplicates };
+enum class CompareSection { Owned, Near, Missing, Extra, Duplicates, Demos };
 
-// "owned", "missing", "extra", "duplicates", any case.
+// "owned", "near", "missing", "extra", "duplicates", "demos", any case.
 std::optional<CompareSection> ParseCompareSection(std::string_view name);
 // Those names in that order, for the usage and the option check.
 std::vector<std::string> CompareSectionNames();
 
 struct CompareOptions {
     std::string collection;
-    std::string list;
-    std::optional<CompareSection> only;    // none: all four
+    std::string list;                      // "-": the standard input
+    std::optional<CompareSection> only;    // none: every part
     std::optional<ExchangeFormat> format;  // none: the table
 };
 

@@ -190,18 +190,22 @@ Subcommand Compare() {
         "compare",
         "COLLECTION LIST [--only " + Joined(CompareSectionNames(), "|", "|") + "] [-f " +
             Joined(kReportFormats, "|", "|") + "]",
-        "which titles of a reference list (XML datafile) the collection holds and lacks",
+        "which titles of a reference list (XML or text datafile) the collection holds, is near "
+        "and lacks",
         [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<CompareOptions>();
             auto only = std::make_shared<std::string>();
             auto format = std::make_shared<std::string>("table");
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
-            app.add_option("LIST", options->list, "The reference list, an XML datafile")
+            app.add_option("LIST", options->list,
+                           "The reference list, an XML or text datafile; - reads the standard "
+                           "input")
                 ->required();
             app.footer("Example: tallybook compare GAMES.DAT amiga.dat --only missing");
             app.add_option("--only", *only,
-                           "One part: owned, missing, extra (records not in the list) or "
-                           "duplicates (titles held more than once)")
+                           "One part: owned, near (records near a title, and why), missing, extra "
+                           "(records not in the list), duplicates (titles held more than once) or "
+                           "demos (entries that are not the product itself)")
                 ->check(OneOf(CompareSectionNames()));
             app.add_option("-f,--format", *format,
                            "table (default: the parts and a line of counts), csv, tsv or json")

@@ -2,18 +2,18 @@
 #include "reports/compare_collection.h"
 
 #include <algorithm>
-#include <string_view>
 #include <tuple>
-#include <unordered_map>
 
 #include "machine/cp437.h"
 #include "machine/numbers_and_text.h"
-#include "search/title_key.h"
 #include "reports/datafile_name.h"
 
 namespace tally {
 
 namespace {
+
+constexpr std::uint32_t kTitleBits = 30;
+constexpr std::uint32_t kTitleMask = (1u << kTitleBits) - 1;
 
 // The list's text is UTF-8 checked by the XML parser; a stray byte stands for itself.
 std::u32string FromUtf8(std::string_view text) {
@@ -38,7 +38,7 @@ std::u32string FromUtf8(std::string_view text) {
 }
 
 // A stored text without its padding, as Unicode.
-std::u32string FromStored(const std::string& stored, bool& fills) {
+std::u32string FromStored(std::string_view stored, bool& fills) {
     std::size_t end = stored.size();
     while (end > 0 && stored[end - 1] == ' ') --end;
     fills = end == stored.size();
@@ -49,21 +49,28 @@ std::u32string FromStored(const std::string& stored, bool& fills) {
     return out;
 }
 
-// What matching needs of a listed title.
-struct TitleKeys {
-    TitleKey key;
-    std::vector<std::string> years;
-    std::vector<std::string> companies;  // the whole publisher's key and each of "A - B"'s
-};
+std::string_view Stored(const std::uint8_t* record, int field) {
+    return {reinterpret_cast<const char*>(record) + kTextOffsets[field - 1],
+            static_cast<std::size_t>(kTextWidths[field - 1])};
+}
 
-// `whole`: the publisher's own key, made already.
-void AddCompanyKeys(std::string_view publisher, std::string whole, std::vector<std::string>& keys) {
-    auto add = [&](std::string key) {
-        if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end())
-            keys.push_back(std::move(key));
+// The companies' keys of a publisher, separated by '\x1e': the whole publisher's (`whole`, made
+// already) and each of "A - B"'s.
+std::string CompanyKeys(std::string_view publisher, std::string whole) {
+    std::string keys;
+    auto add = [&](const std::string& key) {
+        if (key.empty()) return;
+        for (std::size_t at = 0; at <= keys.size();) {
+            std::size_t end = keys.find('\x1e', at);
+            if (end == std::string::npos) end = keys.size();
+            if (keys.compare(at, end - at, key) == 0 && end > at) return;
+            at = end + 1;
+        }
+        if (!keys.empty()) keys += '\x1e';
+        keys += key;
     };
-    add(std::move(whole));
-    if (publisher.find(" - ") == std::string_view::npos) return;
+    add(whole);
+    if (publisher.find(" - ") == std::string_view::npos) return keys;
     for (std::size_t at = 0;;) {
         const std::size_t dash = publisher.find(" - ", at);
         if (dash == std::string_view::npos) {
@@ -73,139 +80,412 @@ void AddCompanyKeys(std::string_view publisher, std::string whole, std::vector<s
         add(MakeCompanyKey(FromUtf8(publisher.substr(at, dash - at))));
         at = dash + 3;
     }
+    return keys;
 }
+
+// Calls `each` with every key of packed companies.
+template <typename Each>
+bool AnyCompany(std::string_view companies, Each&& each) {
+    for (std::size_t at = 0; at < companies.size();) {
+        std::size_t end = companies.find('\x1e', at);
+        if (end == std::string_view::npos) end = companies.size();
+        if (each(companies.substr(at, end - at))) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::uint64_t GroupHash(std::string_view core, std::string_view publisher, bool apart) {
+    const std::hash<std::string_view> hash;
+    return hash(core) * 31 + hash(publisher) * 7 + (apart ? 1 : 0);
+}
+
+// The title before its subtitle: "Speedball 2" of "Speedball 2 - Brutal Deluxe".
+std::string_view MainTitle(std::string_view title) {
+    const std::size_t dash = title.find(" - "), colon = title.find(": ");
+    const std::size_t at = std::min(dash, colon);
+    return at == std::string_view::npos ? std::string_view() : title.substr(0, at);
+}
+
+// How a record stands against one title.
+enum class TitleLevel { Subtitle, Prefix, Exact };
+
+struct Agreement {
+    YearComparison year;
+    bool companyKnown = false;
+    bool companyAgrees = false;
+};
 
 }  // namespace
 
-std::size_t Comparison::OwnedCount() const {
+// A text of the list is at most 64 KiB in all: a title's parts have 16-bit ends.
+std::string_view Bounded(std::string_view text) {
+    return text.substr(0, 16000);
+}
+
+ListedTitle::ListedTitle(std::string_view title, std::string_view year, std::string_view publisher,
+                         std::string_view kind) {
+    texts_.reserve(title.size() + year.size() + publisher.size() + kind.size() + 4);
+    for (std::string_view part : {title, year, publisher, kind}) {
+        texts_.append(Bounded(part));
+        texts_ += '\0';
+    }
+    FindEnds();
+}
+
+void ListedTitle::FindEnds() {
+    std::size_t at = 0;
+    for (auto& end : ends_) {
+        end = static_cast<std::uint16_t>(texts_.find('\0', at));
+        at = end + 1u;
+    }
+}
+
+void ListedTitle::Set(int part, std::string_view text) {
+    const std::size_t at = part == 0 ? 0 : ends_[part - 1] + 1u;
+    texts_.replace(at, ends_[part] - at, Bounded(text));
+    FindEnds();
+}
+void ListedTitle::SetYear(std::string_view year) {
+    Set(1, year);
+}
+void ListedTitle::SetPublisher(std::string_view publisher) {
+    Set(2, publisher);
+}
+
+void Comparison::TitleKeys::AddYear(std::string_view year) {
+    if (year.size() != 4) return;  // what is not four characters is no year to compare
+    const std::string_view kept = years();
+    for (std::size_t at = 0; at < kept.size(); at += 4)
+        if (kept.substr(at, 4) == year) return;
+    packed.insert(ends[3], year);
+    for (int p = 3; p < 5; ++p) ends[p] = static_cast<std::uint16_t>(ends[p] + 4);
+}
+
+std::size_t Comparison::FindGroup(std::uint64_t hash, std::string_view core,
+                                  std::string_view publisher, bool apart) const {
+    if (slots_.empty()) return kNoTitle;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t t = slots_[at];
+        if (t == kTitleMask) return kNoTitle;
+        if (hashes_[t] != hash) continue;
+        const TitleKeys& keys = keys_[t];
+        const std::string_view companies = keys.companies();
+        const std::string_view whole = companies.substr(0, companies.find('\x1e'));
+        if (keys.core() == core && whole == publisher && titles_[t].kind().empty() != apart)
+            return t;
+    }
+}
+
+void Comparison::AddGroup(std::uint64_t hash, std::size_t title) {
+    hashes_.push_back(hash);
+    if (2 * hashes_.size() > slots_.size()) {
+        slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), kTitleMask);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t t = 0; t < hashes_.size(); ++t) {
+            std::size_t at = hashes_[t] & mask;
+            while (slots_[at] != kTitleMask) at = (at + 1) & mask;
+            slots_[at] = static_cast<std::uint32_t>(t);
+        }
+        return;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at] != kTitleMask) at = (at + 1) & mask;
+    slots_[at] = static_cast<std::uint32_t>(title);
+}
+
+void Comparison::Entry(const DatafileEntry& entry) {
+    const EntryName fromName = SplitEntryName(entry.name);
+    // Most lists repeat the name as the description.
+    const EntryName split = entry.description.empty() || entry.description == entry.name
+                                ? fromName
+                                : SplitEntryName(entry.description);
+    std::string year(TrimSpaces(entry.year));
+    if (year.empty()) year = !split.year.empty() ? split.year : fromName.year;
+    std::string publisher(TrimSpaces(entry.manufacturer));
+    if (publisher.empty())
+        publisher = !split.publisher.empty() ? split.publisher : fromName.publisher;
+    const std::string& kind = !split.kind.empty() ? split.kind : fromName.kind;
+
+    // Disks and versions are one title: the same name by the same publisher, of one kind.
+    std::size_t t;
+    if (last_ != kNoTitle && split.title == lastTitle_ && publisher == lastPublisher_ &&
+        kind == lastKind_) {
+        t = last_;
+    } else {
+        TitleKey key = MakeTitleKey(FromUtf8(split.title));
+        if (key.core.empty()) return;
+        std::string publisherKey = MakeCompanyKey(FromUtf8(publisher));
+        const bool apart = !kind.empty();
+        const std::uint64_t hash = GroupHash(key.core, publisherKey, apart);
+        t = FindGroup(hash, key.core, publisherKey, apart);
+        if (t == kNoTitle) {
+            if (titles_.size() >= kTitleMask) throw DatafileError(entry.line, "too many titles");
+            t = titles_.size();
+            titles_.emplace_back(split.title, year, publisher, kind);
+            titles_.back().index = static_cast<std::uint32_t>(t);
+            std::string mainCore;
+            const std::string_view main = MainTitle(split.title);
+            if (!main.empty()) {
+                mainCore = MakeTitleKey(FromUtf8(main)).core;
+                if (mainCore == key.core) mainCore.clear();
+            }
+            const std::string companies = CompanyKeys(publisher, std::move(publisherKey));
+            TitleKeys keys;
+            keys.packed.reserve(key.core.size() + key.article.size() + mainCore.size() +
+                                companies.size() + 9);
+            int p = 0;
+            for (std::string_view part :
+                 {std::string_view(key.core), std::string_view(key.article),
+                  std::string_view(mainCore), std::string_view(), std::string_view(companies)}) {
+                keys.packed.append(Bounded(part));
+                keys.ends[p++] = static_cast<std::uint16_t>(keys.packed.size());
+                keys.packed += '\0';
+            }
+            keys_.push_back(std::move(keys));
+            firstHolder_.push_back(0);
+            AddGroup(hash, t);
+        }
+        last_ = t;
+        lastTitle_ = split.title;
+        lastPublisher_ = publisher;
+        lastKind_ = kind;
+    }
+    ListedTitle& title = titles_[t];
+    ++title.entries;
+    if (title.year().empty() && !year.empty()) title.SetYear(year);
+    if (title.publisher().empty() && !publisher.empty()) title.SetPublisher(publisher);
+    if (!year.empty()) keys_[t].AddYear(year);
+}
+
+void Comparison::Index() {
+    slots_ = {};
+    hashes_ = {};
+    index_.clear();
+    subtitleIndex_.clear();
+    index_.reserve(keys_.size());
+    for (std::size_t t = 0; t < keys_.size(); ++t) {
+        index_.emplace_back(keys_[t].core(), t);
+        if (!keys_[t].mainCore().empty()) subtitleIndex_.emplace_back(keys_[t].mainCore(), t);
+    }
+    std::sort(index_.begin(), index_.end());
+    std::sort(subtitleIndex_.begin(), subtitleIndex_.end());
+}
+
+RecordMatch Comparison::Match(std::string_view storedName, std::string_view storedCompany,
+                              std::string_view storedYear) const {
+    bool nameCut = false, companyCut = false;
+    const std::u32string name = FromStored(storedName, nameCut);  // before nameCut is read
+    const TitleKey key = MakeTitleKey(name, nameCut);
+    if (key.core.empty()) return {};
+    const std::string company = MakeCompanyKey(FromStored(storedCompany, companyCut));
+    const std::string_view year = TrimSpaces(storedYear);
+
+    // Strongest first: the product before a kind apart, owned before near, the whole title
+    // before a beginning before the title without its subtitle, fewer differences, more
+    // agreements, the nearer year, a title no record holds yet, the first listed.
+    using Score = std::tuple<bool, bool, int, int, int, int, std::ptrdiff_t, std::ptrdiff_t>;
+    RecordMatch best;
+    Score bestScore{};
+    auto consider = [&](std::size_t t, TitleLevel level) {
+        const TitleKeys& listed = keys_[t];
+        Agreement agreement;
+        // Any year of the title that agrees; else the nearest that differs.
+        const std::string_view years = listed.years();
+        for (std::size_t at = 0; at < years.size(); at += 4) {
+            const YearComparison c = CompareYears(year, years.substr(at, 4));
+            YearComparison& kept = agreement.year;
+            if (c.agreement == YearAgreement::Agree ||
+                (c.agreement == YearAgreement::Differ &&
+                 (kept.agreement == YearAgreement::Unknown ||
+                  (kept.agreement == YearAgreement::Differ && c.difference < kept.difference))))
+                if (kept.agreement != YearAgreement::Agree) kept = c;
+        }
+        if (!company.empty() && !listed.companies().empty()) {
+            agreement.companyKnown = true;
+            agreement.companyAgrees = AnyCompany(listed.companies(), [&](std::string_view c) {
+                return MatchCompany(company, companyCut, c);
+            });
+        }
+        const bool yearDiffers = agreement.year.agreement == YearAgreement::Differ;
+        const bool companyDiffers = agreement.companyKnown && !agreement.companyAgrees;
+        const bool owned = level != TitleLevel::Subtitle && !yearDiffers && !companyDiffers;
+        const int differences = int{yearDiffers} + int{companyDiffers};
+        const int agreements = int{agreement.year.agreement == YearAgreement::Agree} +
+                               int{agreement.companyKnown && agreement.companyAgrees};
+        const ListedTitle& title = titles_[t];
+        const Score score{title.kind().empty(),
+                          owned,
+                          static_cast<int>(level),
+                          -differences,
+                          agreements,
+                          -agreement.year.difference,
+                          -static_cast<std::ptrdiff_t>(title.holderCount + title.nearRecords),
+                          -static_cast<std::ptrdiff_t>(t)};
+        if (best.title == kNoTitle || score > bestScore) {
+            best = {!title.kind().empty() ? MatchKind::Apart
+                    : owned               ? MatchKind::Owned
+                                          : MatchKind::Near,
+                    t};
+            bestScore = score;
+        }
+    };
+
+    using Entry = std::pair<std::string_view, std::size_t>;
+    for (auto it = std::lower_bound(index_.begin(), index_.end(), Entry(key.core, 0));
+         it != index_.end(); ++it) {
+        const bool same = it->first == key.core;
+        if (!same && !(nameCut && it->first.starts_with(key.core))) break;
+        const TitleKeys& listed = keys_[it->second];
+        const KeyMatch match = MatchTitle(key, nameCut, listed.core(), listed.article());
+        if (match == KeyMatch::None) continue;
+        consider(it->second, match == KeyMatch::Exact ? TitleLevel::Exact : TitleLevel::Prefix);
+    }
+    for (auto it =
+             std::lower_bound(subtitleIndex_.begin(), subtitleIndex_.end(), Entry(key.core, 0));
+         it != subtitleIndex_.end() && it->first == key.core; ++it) {
+        const std::string_view article = keys_[it->second].article();
+        if (!key.article.empty() && !article.empty() && key.article != article) continue;
+        consider(it->second, TitleLevel::Subtitle);
+    }
+    return best;
+}
+
+RecordMatch Comparison::Record(RecordMatch match) {
+    const auto no = static_cast<std::int64_t>(matches_.size()) + 1;
+    if (match.kind == MatchKind::None) {
+        matches_.push_back(kTitleMask);
+        return match;
+    }
+    ListedTitle& title = titles_[match.title];
+    if (match.kind == MatchKind::Near) {
+        ++title.nearRecords;
+    } else if (title.holderCount++ == 0) {
+        firstHolder_[match.title] = static_cast<std::uint32_t>(no);
+    } else {
+        moreHolders_[static_cast<std::uint32_t>(match.title)].push_back(
+            static_cast<std::uint32_t>(no));
+    }
+    matches_.push_back((static_cast<std::uint32_t>(match.kind) << kTitleBits) |
+                       static_cast<std::uint32_t>(match.title));
+    return match;
+}
+
+RecordMatch Comparison::AddRecord(const std::uint8_t* record) {
+    return Record(Match(Stored(record, 1), Stored(record, 2), Stored(record, 4)));
+}
+
+RecordMatch Comparison::AddRecord(const CollectionRecord& record) {
+    return Record(Match(record.name, record.company, record.year));
+}
+
+RecordMatch Comparison::MatchOf(std::int64_t recordNo) const {
+    const std::uint32_t packed = matches_[static_cast<std::size_t>(recordNo - 1)];
+    const auto kind = static_cast<MatchKind>(packed >> kTitleBits);
+    if (kind == MatchKind::None) return {};
+    return {kind, packed & kTitleMask};
+}
+
+std::string Comparison::NearReason(std::string_view storedName, std::string_view storedCompany,
+                                   std::string_view storedYear, std::size_t t) const {
+    std::vector<std::string> reasons;
+    bool nameCut = false, companyCut = false;
+    const std::u32string name = FromStored(storedName, nameCut);
+    const TitleKey key = MakeTitleKey(name, nameCut);
+    const TitleKeys& listed = keys_[t];
+    const bool whole =
+        key.core == listed.core() || (nameCut && listed.core().starts_with(key.core));
+    if (!whole) reasons.emplace_back("subtitle left out");
+    const std::string_view year = TrimSpaces(storedYear);
+    const std::string_view years = listed.years();
+    bool yearAgrees = years.empty() || year.empty();
+    int nearest = -1;
+    for (std::size_t at = 0; at < years.size(); at += 4) {
+        const YearComparison c = CompareYears(year, years.substr(at, 4));
+        if (c.agreement != YearAgreement::Differ) yearAgrees = true;
+        if (c.agreement == YearAgreement::Differ && c.difference > 0 &&
+            (nearest < 0 || c.difference < nearest))
+            nearest = c.difference;
+    }
+    if (!yearAgrees)
+        reasons.push_back(nearest > 0 ? "year differs by " + std::to_string(nearest)
+                                      : std::string("year differs"));
+    const std::string company = MakeCompanyKey(FromStored(storedCompany, companyCut));
+    if (!company.empty() && !listed.companies().empty() &&
+        !AnyCompany(listed.companies(),
+                    [&](std::string_view c) { return MatchCompany(company, companyCut, c); }))
+        reasons.emplace_back("company differs");
+    // How the spelling differs where the title is the same.
+    const std::u32string title =
+        FromUtf8(whole ? titles_[t].title() : MainTitle(titles_[t].title()));
+    if (!nameCut) {
+        const std::string recordSpelled = SpelledCore(name), listedSpelled = SpelledCore(title);
+        if (recordSpelled != listedSpelled && MakeTitleKey(name).core == MakeTitleKey(title).core)
+            reasons.emplace_back("numeral");
+        else if (recordSpelled == listedSpelled && PunctuationOf(name) != PunctuationOf(title))
+            reasons.emplace_back("punctuation");
+    }
+    std::string joined;
+    for (const std::string& reason : reasons) {
+        if (!joined.empty()) joined += ", ";
+        joined += reason;
+    }
+    return joined;
+}
+
+std::size_t Comparison::TitleCount() const {
     return static_cast<std::size_t>(std::count_if(
-        titles.begin(), titles.end(), [](const ListedTitle& t) { return !t.holders.empty(); }));
+        titles_.begin(), titles_.end(), [](const ListedTitle& t) { return t.kind().empty(); }));
+}
+std::size_t Comparison::OwnedCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(titles_.begin(), titles_.end(),
+                      [](const ListedTitle& t) { return t.kind().empty() && t.holderCount > 0; }));
+}
+std::size_t Comparison::NearCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(titles_.begin(), titles_.end(), [](const ListedTitle& t) {
+            return t.kind().empty() && t.holderCount == 0 && t.nearRecords > 0;
+        }));
 }
 std::size_t Comparison::MissingCount() const {
-    return titles.size() - OwnedCount();
+    return TitleCount() - OwnedCount() - NearCount();
 }
 std::size_t Comparison::ExtraCount() const {
-    return static_cast<std::size_t>(
-        std::count(titleOfRecord.begin(), titleOfRecord.end(), kNoTitle));
+    return static_cast<std::size_t>(std::count(matches_.begin(), matches_.end(), kTitleMask));
+}
+std::size_t Comparison::NearRecordCount() const {
+    std::size_t n = 0;
+    for (const ListedTitle& t : titles_) n += t.nearRecords;
+    return n;
 }
 std::size_t Comparison::DuplicateCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        titles.begin(), titles.end(), [](const ListedTitle& t) { return t.holders.size() > 1; }));
+    return static_cast<std::size_t>(
+        std::count_if(titles_.begin(), titles_.end(),
+                      [](const ListedTitle& t) { return t.kind().empty() && t.holderCount > 1; }));
+}
+std::vector<std::int64_t> Comparison::Holders(std::size_t title) const {
+    std::vector<std::int64_t> holders;
+    if (titles_[title].holderCount == 0) return holders;
+    holders.push_back(firstHolder_[title]);
+    const auto more = moreHolders_.find(static_cast<std::uint32_t>(title));
+    if (more != moreHolders_.end())
+        holders.insert(holders.end(), more->second.begin(), more->second.end());
+    return holders;
+}
+
+std::size_t Comparison::ApartCount() const {
+    return titles_.size() - TitleCount();
 }
 
 Comparison CompareWithList(const std::vector<CollectionRecord>& records, const Datafile& list) {
     Comparison result;
-    std::vector<TitleKeys> keys;
-    std::unordered_map<std::string, std::size_t> byTitleAndPublisher;
-    byTitleAndPublisher.reserve(list.entries.size());
-    keys.reserve(list.entries.size());
-    result.titles.reserve(list.entries.size());
-    std::size_t last = Comparison::kNoTitle;
-    std::string lastTitle, lastPublisher;
-    for (std::size_t e = 0; e < list.entries.size(); ++e) {
-        const DatafileEntry& entry = list.entries[e];
-        const EntryName fromName = SplitEntryName(entry.name);
-        // Most lists repeat the name as the description.
-        const EntryName split = entry.description.empty() || entry.description == entry.name
-                                    ? fromName
-                                    : SplitEntryName(entry.description);
-        std::string year(TrimSpaces(entry.year));
-        if (year.empty()) year = !split.year.empty() ? split.year : fromName.year;
-        std::string publisher(TrimSpaces(entry.manufacturer));
-        if (publisher.empty())
-            publisher = !split.publisher.empty() ? split.publisher : fromName.publisher;
-
-        // Disks and versions are one title: the same name by the same publisher. A list keeps
-        // a title's entries together, so the one before is most often the same title.
-        std::size_t t;
-        if (last != Comparison::kNoTitle && split.title == lastTitle &&
-            publisher == lastPublisher) {
-            t = last;
-        } else {
-            TitleKey key = MakeTitleKey(FromUtf8(split.title));
-            if (key.core.empty()) continue;
-            std::string publisherKey = MakeCompanyKey(FromUtf8(publisher));
-            const std::string group = key.core + '\x1f' + publisherKey;
-            auto [at, added] = byTitleAndPublisher.try_emplace(group, result.titles.size());
-            if (added) {
-                result.titles.push_back({split.title, year, publisher, {}, {}});
-                keys.push_back({std::move(key), {}, {}});
-                AddCompanyKeys(publisher, std::move(publisherKey), keys.back().companies);
-            }
-            t = at->second;
-            last = t;
-            lastTitle = split.title;
-            lastPublisher = publisher;
-        }
-        ListedTitle& title = result.titles[t];
-        TitleKeys& titleKeys = keys[t];
-        title.entries.push_back(e);
-        if (title.year.empty()) title.year = year;
-        if (title.publisher.empty()) title.publisher = publisher;
-        if (!year.empty() && std::find(titleKeys.years.begin(), titleKeys.years.end(), year) ==
-                                 titleKeys.years.end())
-            titleKeys.years.push_back(year);
-    }
-
-    std::vector<std::pair<std::string_view, std::size_t>> index;
-    index.reserve(keys.size());
-    for (std::size_t t = 0; t < keys.size(); ++t) index.emplace_back(keys[t].key.core, t);
-    std::sort(index.begin(), index.end());
-
-    result.titleOfRecord.assign(records.size(), Comparison::kNoTitle);
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        const CollectionRecord& record = records[r];
-        bool nameCut = false, companyCut = false;
-        const std::u32string name = FromStored(record.name, nameCut);
-        const TitleKey key = MakeTitleKey(name, nameCut);
-        if (key.core.empty()) continue;
-        const std::string company = MakeCompanyKey(FromStored(record.company, companyCut));
-        const std::string_view year = TrimSpaces(record.year);
-
-        using Score = std::tuple<bool, int, std::ptrdiff_t, std::ptrdiff_t>;
-        std::size_t best = Comparison::kNoTitle;
-        Score bestScore{};
-        auto it = std::lower_bound(index.begin(), index.end(),
-                                   std::pair<std::string_view, std::size_t>(key.core, 0));
-        for (; it != index.end(); ++it) {
-            const bool same = it->first == key.core;
-            if (!same && !(nameCut && it->first.starts_with(key.core))) break;
-            const std::size_t t = it->second;
-            const TitleKeys& listed = keys[t];
-            const KeyMatch match = MatchTitle(key, nameCut, listed.key);
-            if (match == KeyMatch::None) continue;
-
-            int narrowed = 0;
-            bool yearPasses = listed.years.empty();
-            for (const std::string& y : listed.years) {
-                bool known = false;
-                if (!YearsAgree(year, y, known)) continue;
-                yearPasses = true;
-                if (known) {
-                    ++narrowed;
-                    break;
-                }
-            }
-            if (!yearPasses) continue;
-            if (!company.empty() && !listed.companies.empty()) {
-                bool agrees = false;
-                for (const std::string& c : listed.companies)
-                    agrees = agrees || MatchCompany(company, companyCut, c);
-                if (!agrees) continue;
-                ++narrowed;
-            }
-            const Score score{match == KeyMatch::Exact, narrowed,
-                              -static_cast<std::ptrdiff_t>(result.titles[t].holders.size()),
-                              -static_cast<std::ptrdiff_t>(t)};
-            if (best == Comparison::kNoTitle || score > bestScore) {
-                best = t;
-                bestScore = score;
-            }
-        }
-        if (best == Comparison::kNoTitle) continue;
-        result.titleOfRecord[r] = best;
-        result.titles[best].holders.push_back(static_cast<std::int64_t>(r) + 1);
-    }
+    result.ListName(list.name);
+    for (const DatafileEntry& entry : list.entries) result.Entry(entry);
+    result.Index();
+    for (const CollectionRecord& record : records) result.AddRecord(record);
     return result;
 }
 

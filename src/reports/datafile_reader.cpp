@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "reports/datafile_text_reader.h"
+
 namespace tally {
 
 namespace {
@@ -20,7 +22,8 @@ struct ParserDeleter {
 
 class DatafileParser {
   public:
-    DatafileParser() : parser_(XML_ParserCreate("UTF-8")) {
+    // No encoding given: the parser takes the one the list declares (UTF-8 without one).
+    explicit DatafileParser(DatafileSink& sink) : parser_(XML_ParserCreate(nullptr)), sink_(sink) {
         if (!parser_) throw DatafileError(0, "out of memory");
         XML_SetUserData(parser_.get(), this);
         XML_SetElementHandler(parser_.get(), &DatafileParser::Start, &DatafileParser::End);
@@ -37,8 +40,6 @@ class DatafileParser {
             return;
         Fail();
     }
-
-    Datafile Take() { return std::move(list_); }
 
   private:
     enum class Text { None, HeaderName, Description, Year, Manufacturer };
@@ -77,11 +78,14 @@ class DatafileParser {
             self.inEntry_ = tag == "game" || tag == "machine";
             if (self.inEntry_) {
                 if (self.externalSubset_) self.RefuseUnknownEntityInTag();
-                DatafileEntry entry;
+                DatafileEntry& entry = self.entry_;
+                entry.name.clear();
+                entry.description.clear();
+                entry.year.clear();
+                entry.manufacturer.clear();
                 entry.line = self.Line();
                 for (int i = 0; attributes[i]; i += 2)
                     if (std::strcmp(attributes[i], "name") == 0) entry.name = attributes[i + 1];
-                self.list_.entries.push_back(std::move(entry));
             }
             return;
         }
@@ -95,7 +99,11 @@ class DatafileParser {
 
     static void End(void* data, const XML_Char*) {
         DatafileParser& self = Of(data);
-        if (self.depth_ == 2) self.inHeader_ = self.inEntry_ = false;
+        if (self.depth_ == 2) {
+            if (self.inEntry_) self.sink_.Entry(self.entry_);
+            self.inHeader_ = self.inEntry_ = false;
+        }
+        if (self.depth_ == 3 && self.text_ == Text::HeaderName) self.sink_.ListName(self.name_);
         --self.depth_;
         self.text_ = Text::None;
     }
@@ -107,16 +115,16 @@ class DatafileParser {
             case Text::None:
                 return;
             case Text::HeaderName:
-                into = &self.list_.name;
+                into = &self.name_;
                 break;
             case Text::Description:
-                into = &self.list_.entries.back().description;
+                into = &self.entry_.description;
                 break;
             case Text::Year:
-                into = &self.list_.entries.back().year;
+                into = &self.entry_.year;
                 break;
             case Text::Manufacturer:
-                into = &self.list_.entries.back().manufacturer;
+                into = &self.entry_.manufacturer;
                 break;
         }
         into->append(text, static_cast<std::size_t>(length));
@@ -160,7 +168,9 @@ class DatafileParser {
     }
 
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser_;
-    Datafile list_;
+    DatafileSink& sink_;
+    DatafileEntry entry_;
+    std::string name_;
     int depth_ = 0;
     bool inHeader_ = false;
     bool inEntry_ = false;
@@ -170,33 +180,75 @@ class DatafileParser {
     std::int64_t refusalLine_ = 0;
 };
 
+// The list's form, from its first bytes: XML begins with "<" (after a byte-order mark and
+// spaces) or is UTF-16; the text form begins with a word.
+bool LooksLikeXml(std::string_view start) {
+    if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+    if (start.starts_with("\xFE\xFF") || start.starts_with("\xFF\xFE")) return true;
+    if (!start.empty() && start[0] == '\0') return true;  // UTF-16 without its mark
+    while (!start.empty() &&
+           (start[0] == ' ' || start[0] == '\t' || start[0] == '\r' || start[0] == '\n'))
+        start.remove_prefix(1);
+    return start.empty() || start[0] == '<' || (start.size() > 1 && start[1] == '\0');
+}
+
+// Feeds blocks to the reader of the form the first block shows.
+class FormReader {
+  public:
+    explicit FormReader(DatafileSink& sink) : sink_(sink) {}
+    void Feed(const char* bytes, std::size_t length, bool last) {
+        if (!xml_ && !text_) {
+            if (LooksLikeXml(std::string_view(bytes, length)))
+                xml_ = std::make_unique<DatafileParser>(sink_);
+            else
+                text_ = std::make_unique<DatafileTextReader>(sink_);
+        }
+        if (xml_)
+            xml_->Feed(bytes, static_cast<int>(length), last);
+        else
+            text_->Feed(bytes, length, last);
+    }
+
+  private:
+    DatafileSink& sink_;
+    std::unique_ptr<DatafileParser> xml_;
+    std::unique_ptr<DatafileTextReader> text_;
+};
+
 }  // namespace
 
-Datafile ReadDatafile(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) throw DatafileError(0, "cannot open " + path + ": " + std::strerror(errno));
-    DatafileParser parser;
+void ReadDatafile(const std::string& path, DatafileSink& sink) {
+    const bool standardInput = path == kStandardInput;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        standardInput ? stdin : std::fopen(path.c_str(), "rb"),
+        standardInput ? +[](std::FILE*) { return 0; } : &std::fclose);
+    const std::string shown = standardInput ? "the standard input" : path;
+    if (!file) throw DatafileError(0, "cannot open " + shown + ": " + std::strerror(errno));
+    FormReader reader(sink);
     std::unique_ptr<char[]> block(new char[kBlock]);
     for (;;) {
         const std::size_t got = std::fread(block.get(), 1, kBlock, file.get());
         if (got < static_cast<std::size_t>(kBlock) && std::ferror(file.get()))
-            throw DatafileError(0, "cannot read " + path + ": " + std::strerror(errno));
+            throw DatafileError(0, "cannot read " + shown + ": " + std::strerror(errno));
         const bool last = got < static_cast<std::size_t>(kBlock);
-        parser.Feed(block.get(), static_cast<int>(got), last);
+        reader.Feed(block.get(), got, last);
         if (last) break;
     }
-    return parser.Take();
+}
+
+void ParseDatafile(std::string_view text, DatafileSink& sink) {
+    FormReader reader(sink);
+    while (text.size() > static_cast<std::size_t>(kBlock)) {
+        reader.Feed(text.data(), kBlock, false);
+        text.remove_prefix(kBlock);
+    }
+    reader.Feed(text.data(), text.size(), true);
 }
 
 Datafile ParseDatafile(std::string_view text) {
-    DatafileParser parser;
-    while (text.size() > static_cast<std::size_t>(kBlock)) {
-        parser.Feed(text.data(), kBlock, false);
-        text.remove_prefix(kBlock);
-    }
-    parser.Feed(text.data(), static_cast<int>(text.size()), true);
-    return parser.Take();
+    Datafile list;
+    ParseDatafile(text, list);
+    return list;
 }
 
 }  // namespace tally

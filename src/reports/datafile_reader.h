@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Reads a reference list: the XML datafile that preservation projects publish, a <datafile>
-// holding a <header> and one <game> (or, in newer lists, <machine>) an entry. A list is outside
-// input, so the reader follows no DTD and fetches nothing, refuses any entity declaration (which
-// keeps an expanding "billion laughs" file out at its first line) and expands only the five
-// standard entities and character references.
+// Reads a reference list in either form that preservation projects and list managers publish,
+// told apart by its content:
+// - the XML datafile, a <datafile> holding a <header> and one <game> (or, in newer lists,
+//   <machine>) an entry, in the encoding it declares (UTF-8, UTF-16, ISO-8859-1 or US-ASCII).
+//   A list is outside input, so the reader follows no DTD and fetches nothing, refuses any
+//   entity declaration (which keeps an expanding "billion laughs" file out at its first line)
+//   and expands only the five standard entities and character references;
+// - the text form, `clrmamepro ( name "..." )` then `game ( name "..." description "..."
+//   year 1990 manufacturer "..." rom ( ... ) )` blocks (`machine (` and `resource (` too).
+// Entries are handed on one at a time as they are read, so a list of any size costs only what
+// the receiver keeps of it.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -22,9 +28,22 @@ struct DatafileEntry {
     std::int64_t line = 0;  // where its element starts
 };
 
-struct Datafile {
-    std::string name;  // the header's <name>, when it has one
+// What receives a list as it is read.
+class DatafileSink {
+  public:
+    virtual ~DatafileSink() = default;
+    // The header's name, when the list has one.
+    virtual void ListName(const std::string& name) = 0;
+    virtual void Entry(const DatafileEntry& entry) = 0;
+};
+
+// A whole list in memory, for a caller that wants every entry (the tests).
+struct Datafile : DatafileSink {
+    std::string name;
     std::vector<DatafileEntry> entries;
+
+    void ListName(const std::string& listName) override { name = listName; }
+    void Entry(const DatafileEntry& entry) override { entries.push_back(entry); }
 };
 
 // A list that cannot be read, or is not a well-formed datafile: what is wrong, and where.
@@ -39,9 +58,14 @@ class DatafileError : public std::runtime_error {
     std::int64_t line_;
 };
 
-// Reads the list at `path`, a block at a time. Throws DatafileError.
-Datafile ReadDatafile(const std::string& path);
+// The path that stands for the standard input.
+inline constexpr std::string_view kStandardInput = "-";
+
+// Reads the list at `path` ("-": the standard input), a block at a time, into `sink`. Throws
+// DatafileError.
+void ReadDatafile(const std::string& path, DatafileSink& sink);
 // The same from text in memory.
+void ParseDatafile(std::string_view text, DatafileSink& sink);
 Datafile ParseDatafile(std::string_view text);
 
 }  // namespace tally

@@ -49,10 +49,38 @@ bool AllLetters(std::u32string_view word) {
     return true;
 }
 
-std::string CoreOf(std::u32string_view folded) {
+// "i" to "xx": the roman numerals up to twenty, as their numbers; 0 for any other word.
+int RomanValue(std::u32string_view word) {
+    constexpr std::array<std::u32string_view, 20> kRoman = {
+        U"i",  U"ii",  U"iii",  U"iv",  U"v",  U"vi",  U"vii",  U"viii",  U"ix",  U"x",
+        U"xi", U"xii", U"xiii", U"xiv", U"xv", U"xvi", U"xvii", U"xviii", U"xix", U"xx"};
+    if (word.empty() || word.size() > 5) return 0;
+    for (std::size_t i = 0; i < kRoman.size(); ++i)
+        if (word == kRoman[i]) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// The letters and digits of a folded text, a word at a time. `normal`: numerals and "&" read
+// as what they stand for; `cut`: the last word may be unfinished, so it stays as it is.
+std::string CoreOf(std::u32string_view folded, bool normal = false, bool cut = false) {
     std::string core;
-    for (char32_t ch : folded)
-        if (IsWordChar(ch)) AppendUtf8(core, ch);
+    for (std::size_t i = 0; i < folded.size();) {
+        if (!IsWordChar(folded[i])) {
+            if (normal && folded[i] == U'&') core += "and";
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < folded.size() && IsWordChar(folded[end])) ++end;
+        const std::u32string_view word = folded.substr(i, end - i);
+        const int number = normal && !(cut && end == folded.size()) ? RomanValue(word) : 0;
+        if (number > 0) {
+            core += std::to_string(number);
+        } else {
+            for (char32_t ch : word) AppendUtf8(core, ch);
+        }
+        i = end;
+    }
     return core;
 }
 
@@ -70,65 +98,149 @@ std::u32string_view Trimmed(std::u32string_view text) {
 
 }  // namespace
 
-TitleKey MakeTitleKey(std::u32string_view title, bool cut) {
-    const std::u32string& folded = Folded(title);
-    std::u32string_view rest = Trimmed(folded);
-    TitleKey key;
+namespace {
+
+// A folded title's article (found moved to the end or leading) and the rest without it.
+struct ArticleAndRest {
+    std::string article;
+    std::u32string_view rest;
+};
+
+ArticleAndRest SplitArticle(std::u32string_view folded, bool cut) {
+    ArticleAndRest split{{}, Trimmed(folded)};
+    std::u32string_view& rest = split.rest;
     // Moved to the end: "..., The"; cut off there: "..., Th" or "...,".
     const std::size_t comma = rest.rfind(U',');
     if (comma != std::u32string_view::npos) {
         const std::u32string_view tail = Trimmed(rest.substr(comma + 1));
         if (IsArticle(tail) || (tail.size() == 2 && tail[0] == U'l' && tail[1] == U'\'')) {
-            key.article =
+            split.article =
                 Utf8(tail.substr(0, tail.size() == 2 && tail[1] == U'\'' ? 1 : tail.size()));
             rest = rest.substr(0, comma);
         } else if (cut && (tail.empty() || (AllLetters(tail) && IsCutArticle(tail)))) {
             rest = rest.substr(0, comma);
         }
     }
-    if (key.article.empty()) {
+    if (split.article.empty()) {
         // Leading: "The Title", "L'Empereur".
         std::size_t end = 0;
         while (end < rest.size() && IsWordChar(rest[end])) ++end;
         const std::u32string_view word = rest.substr(0, end);
         if (end < rest.size() && IsArticle(word) &&
             (rest[end] == U' ' || (word == U"l" && rest[end] == U'\''))) {
-            key.article = Utf8(word);
+            split.article = Utf8(word);
             rest = rest.substr(end + 1);
         }
     }
-    key.core = CoreOf(rest);
-    return key;
+    return split;
+}
+
+}  // namespace
+
+TitleKey MakeTitleKey(std::u32string_view title, bool cut) {
+    const ArticleAndRest split = SplitArticle(Folded(title), cut);
+    return {split.article, CoreOf(split.rest, true, cut)};
+}
+
+std::string SpelledCore(std::u32string_view title) {
+    return CoreOf(SplitArticle(Folded(title), false).rest);
+}
+
+std::string PunctuationOf(std::u32string_view title) {
+    std::string marks;
+    for (char32_t ch : SplitArticle(Folded(title), false).rest)
+        if (ch != U' ' && !IsWordChar(ch)) AppendUtf8(marks, ch);
+    return marks;
 }
 
 std::string MakeCompanyKey(std::u32string_view company) {
     const std::u32string& folded = Folded(company);
-    std::u32string kept;
+    std::string key;
     int depth = 0;
+    bool inWord = false;
     for (char32_t ch : folded) {
         if (ch == U'(') ++depth;
-        if (depth == 0) kept += ch;
+        const bool word = depth == 0 && IsWordChar(ch);
         if (ch == U')' && depth > 0) --depth;
+        if (!word) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord && !key.empty()) key += ' ';
+        inWord = true;
+        AppendUtf8(key, ch);
     }
-    return CoreOf(kept);
+    if (key.starts_with("the ")) key.erase(0, 4);
+    return key;
 }
 
-KeyMatch MatchTitle(const TitleKey& record, bool recordCut, const TitleKey& listed) {
+KeyMatch MatchTitle(const TitleKey& record, bool recordCut, std::string_view listedCore,
+                    std::string_view listedArticle) {
     if (record.core.empty()) return KeyMatch::None;
-    if (!record.article.empty() && !listed.article.empty() && record.article != listed.article)
+    if (!record.article.empty() && !listedArticle.empty() && record.article != listedArticle)
         return KeyMatch::None;
-    if (record.core == listed.core) return KeyMatch::Exact;
-    if (recordCut && listed.core.starts_with(record.core)) return KeyMatch::Prefix;
+    if (record.core == listedCore) return KeyMatch::Exact;
+    if (recordCut && listedCore.starts_with(record.core)) return KeyMatch::Prefix;
     return KeyMatch::None;
 }
 
-bool MatchCompany(std::string_view recordKey, bool recordCut, std::string_view listedKey) {
-    if (recordKey.empty() || listedKey.empty()) return false;
-    return recordKey == listedKey || (recordCut && listedKey.starts_with(recordKey));
+namespace {
+
+// How `a` stands against `b` with their spaces left out: the bytes of `a` that agree with `b`
+// from the start, and whether all of `a` did (the rest of `b` is at `bAt`).
+struct SqueezedPrefix {
+    bool whole = false;
+    std::size_t bAt = 0;
+};
+SqueezedPrefix MatchSqueezed(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == ' ') ++i;
+        while (j < b.size() && b[j] == ' ') ++j;
+        if (i == a.size()) return {true, j};
+        if (j == b.size() || a[i] != b[j]) return {false, j};
+        ++i;
+        ++j;
+    }
 }
 
-bool YearsAgree(std::string_view a, std::string_view b, bool& known) {
-    known = false;
+// `shorter` is the first whole words of `words` (its spaces left out), fewer than all of them.
+bool IsLeadingWords(std::string_view shorter, std::string_view words) {
+    const SqueezedPrefix match = MatchSqueezed(shorter, words);
+    // The match must end where a word of `words` ends, with another word after it.
+    if (!match.whole || match.bAt == 0 || match.bAt >= words.size()) return false;
+    return words[match.bAt - 1] == ' ' || words[match.bAt] == ' ';
+}
+
+// `initials` is one word made of the first letters of two or more of `words`.
+bool IsInitials(std::string_view initials, std::string_view words) {
+    if (initials.size() < 2 || initials.find(' ') != std::string_view::npos) return false;
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < words.size();) {
+        if (n == initials.size() || words[at] != initials[n]) return false;
+        ++n;
+        const std::size_t space = words.find(' ', at);
+        if (space == std::string_view::npos) break;
+        at = space + 1;
+    }
+    return n == initials.size() && n >= 2;
+}
+
+}  // namespace
+
+bool MatchCompany(std::string_view recordKey, bool recordCut, std::string_view listedKey) {
+    if (recordKey.empty() || listedKey.empty()) return false;
+    const SqueezedPrefix match = MatchSqueezed(recordKey, listedKey);
+    if (match.whole) {
+        std::size_t rest = match.bAt;
+        while (rest < listedKey.size() && listedKey[rest] == ' ') ++rest;
+        if (rest == listedKey.size() || recordCut) return true;  // the same, or cut
+    }
+    return IsLeadingWords(recordKey, listedKey) || IsLeadingWords(listedKey, recordKey) ||
+           IsInitials(recordKey, listedKey) || IsInitials(listedKey, recordKey);
+}
+
+YearComparison CompareYears(std::string_view a, std::string_view b) {
     auto isYear = [](std::string_view y) {
         if (y.size() != 4) return false;
         int digits = 0;
@@ -141,14 +253,21 @@ bool YearsAgree(std::string_view a, std::string_view b, bool& known) {
         }
         return digits > 0;
     };
-    if (!isYear(a) || !isYear(b)) return true;
+    YearComparison result;
+    if (!isYear(a) || !isYear(b)) return result;
+    bool whole = true;
+    result.agreement = YearAgreement::Agree;
     for (std::size_t i = 0; i < 4; ++i) {
         const bool digitA = a[i] >= '0' && a[i] <= '9';
         const bool digitB = b[i] >= '0' && b[i] <= '9';
-        if (digitA && digitB && a[i] != b[i]) return false;
+        whole = whole && digitA && digitB;
+        if (digitA && digitB && a[i] != b[i]) result.agreement = YearAgreement::Differ;
     }
-    known = true;
-    return true;
+    if (result.agreement == YearAgreement::Differ && whole) {
+        const int difference = std::stoi(std::string(a)) - std::stoi(std::string(b));
+        result.difference = difference < 0 ? -difference : difference;
+    }
+    return result;
 }
 
 }  // namespace tally

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # compare as the real binary meets a reference list from outside: a list whose DTD and entities
-# point at the network makes it open no socket, and an expanding ("billion laughs") list is
-# refused at once, with its line, in little memory.
+# point at the network makes it open no socket, an expanding ("billion laughs") list is
+# refused at once, with its line, in little memory, and the table fits the terminal it is in.
 source "$(dirname "$0")/lib.sh"
 
 cd "$WORK"
@@ -47,4 +47,21 @@ grep -q "^tallybook compare: laughs.dat:3: the list declares an entity (lol0)" e
     fail "an expanding list said: $(cat err.txt)"
 [ ! -s out.txt ] || fail "an expanding list printed: $(cat out.txt)"
 [ "$elapsed_ms" -lt 5000 ] || fail "an expanding list took ${elapsed_ms} ms"
-echo "3 passed, 0 failed"
+# In a terminal of 60 columns every row of the table fits in 60, a long title cut with an
+# ellipsis; the list comes through a pipe.
+printf 'name,company,year\nIncredibly Long Titl,Somebody With A Long,1990\n' > long.csv
+"$BIN" import L long.csv 2> /dev/null || fail "the import of the long names"
+{
+    echo '<datafile>'
+    echo '<game name="Incredibly Long Title of a Game That Goes On and On, The (1990)(Somebody With A Long Company Name)"/>'
+    echo '</datafile>'
+} > long.dat
+script -qec "stty cols 60 rows 20; cat long.dat | '$BIN' compare L -" /dev/null | tr -d '\r' > table.txt ||
+    fail "compare in a terminal: $(cat table.txt)"
+grep -q "^1 of 1 title owned" table.txt || fail "compare in a terminal said: $(cat table.txt)"
+grep -q "…" table.txt || fail "no title was cut: $(cat table.txt)"
+# The rows, not the line of counts (a sentence, which the terminal wraps).
+while IFS= read -r line; do
+    [ "${#line}" -le 60 ] || fail "a row wider than the terminal: $line"
+done < <(grep -v "^1 of 1 title" table.txt)
+echo "4 passed, 0 failed"
