@@ -14,6 +14,7 @@
 #include <streambuf>
 
 #include "cli/completion.h"
+#include "cli/exchange_format.h"
 #include "cli/subcommand_registry.h"
 #include "support/case_names.h"
 #include "support/cli_run.h"
@@ -65,7 +66,7 @@ TEST(SubcommandRegistry, MainKeepsTheFullScreenProgramForNoneOrOneName) {
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
-    const char* err;  // the whole of stderr
+    std::string err;  // the whole of stderr
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {
@@ -117,9 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "-o=--format if that is the value); see tallybook export --help\n"},
         UsageCase{"FormatNotListed",
                   {"export", "G", "-f", "xml"},
-                  "tallybook export: --format: xml not in {csv,tsv,json,jsonl,html}; see tallybook "
-                  "export "
-                  "--help\n"},
+                  "tallybook export: --format: xml not in {" + ExchangeFormatNames(",") +
+                      "}; see tallybook export --help\n"},
         UsageCase{"ArgumentTooMany",
                   {"check", "G", "extra"},
                   "tallybook check: The following argument was not expected: extra; see "

@@ -28,6 +28,7 @@ work_processes() {
 # directory is being removed: the removal waits until they are gone.
 cleanup() {
     T kill-server 2>/dev/null || true
+    cd /  # the test itself may be working there
     local deadline=$((SECONDS + 30)) left
     while left=$(work_processes) && [ -n "$left" ] && [ $SECONDS -lt $deadline ]; do
         sleep 0.05
