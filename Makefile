@@ -12,7 +12,7 @@ DEB_BUILD ?= build-deb
 # them warnings.
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLY_WERROR=ON
 
-.PHONY: build run install deb test test-sanitize bench check-format help clean \
+.PHONY: build run install deb test test-fast test-sanitize bench check-format help clean \
 	deps deps-tests deps-package configure configure-tests
 
 build: configure
@@ -38,6 +38,12 @@ deb: deps-package
 test: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Everything built, every test run but the slow ones that must run alone (labelled slow: the
+# real windows and the Ctrl-Z rounds); a few minutes where `make test` takes several.
+test-fast: configure-tests
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE slow
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer; any report
 # fails the run.
@@ -66,6 +72,7 @@ help:
 	@echo "                    (PREFIX=$(PREFIX), DESTDIR for a staging root)"
 	@echo "make deb            build the Debian package ($(DEB_BUILD)/tallybook_*.deb)"
 	@echo "make test           build everything and run every test"
+	@echo "make test-fast      the same but for the slow tests that run alone (label slow)"
 	@echo "make test-sanitize  the tests again, with AddressSanitizer and UBSan ($(SANITIZE_BUILD))"
 	@echo "make bench          run the benchmarks and the terminal figures"
 	@echo "make check-format   check every C++ file against .clang-format"
