@@ -222,6 +222,23 @@ TEST_P(Completion, OffersWhatTheRegistryDeclares) {
     EXPECT_EQ(out.str(), GetParam().candidates);
 }
 
+// For zsh and fish: a subcommand with its summary, an option with its line of the help, a value
+// alone.
+TEST(Completion, DescribedGivesEachSubcommandsAndOptionsLineOfTheHelp) {
+    std::ostringstream subcommands;
+    Complete({""}, subcommands, true);
+    std::string expected;
+    for (const Subcommand& sub : Subcommands())
+        expected += std::string(sub.name) + "\t" + std::string(sub.summary) + "\n";
+    EXPECT_EQ(subcommands.str(), expected);
+    std::ostringstream option;
+    Complete({"export", "G", "--out"}, option, true);
+    EXPECT_EQ(option.str(), "--output\tThe file to write (- is stdout)\n");
+    std::ostringstream values;
+    Complete({"export", "G", "-f", "js"}, values, true);
+    EXPECT_EQ(values.str(), "json\njsonl\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Completion,
     ::testing::Values(
