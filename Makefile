@@ -26,11 +26,20 @@ install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package, built as Debian builds one: build type None with dpkg-buildflags' flags
-# (hardening included), installed to /usr, stripped. Lands in $(DEB_BUILD)/tallybook_*.deb.
+# (hardening included, bindnow too), installed to /usr, stripped. Lands in
+# $(DEB_BUILD)/tallybook_*.deb. Its times are those of the last commit (else of the change log's
+# entry) and the build folder is "." inside it, so that two builds of one tree give the same
+# bytes, in any build folder. Configured every time, so that a folder from before a change of
+# the flags takes them.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+	dpkg-parsechangelog -l debian/changelog -STimestamp 2>/dev/null)
+deb: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: deps-package
-	@test -f $(DEB_BUILD)/build.ninja || cmake -S . -B $(DEB_BUILD) -G Ninja \
+	@cmake -S . -B $(DEB_BUILD) -G Ninja > /dev/null \
 		-DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS) \
+			-ffile-prefix-map=$(abspath $(DEB_BUILD))=." \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	@cmake --build $(DEB_BUILD) -j $(JOBS) --target tallybook
 	@cd $(DEB_BUILD) && cpack -G DEB

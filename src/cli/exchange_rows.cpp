@@ -102,8 +102,13 @@ bool PlainTexts(const std::uint8_t* record) {
     return (halves[0] | halves[1]) == 0;
 }
 
-constexpr bool Holds(std::string_view set, std::uint8_t c) {
-    return set.find(static_cast<char>(c)) != std::string_view::npos;
+// Whether c is one of the characters of Set, compared one by one as the program is compiled.
+template <const std::string_view& Set>
+constexpr bool Holds(std::uint8_t c) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((c == static_cast<std::uint8_t>(Set[I])) || ...);
+    }
+    (std::make_index_sequence<Set.size()>());
 }
 
 // A text field as the layout writes it: the glyphs as UTF-8, the trailing padding dropped,
@@ -137,12 +142,12 @@ class TextField {
         bool quoted = false;
         if constexpr (!Layout.quoteEveryText)
             for (std::size_t i = 0; i < size && !quoted; ++i)
-                quoted = Holds(Layout.quotedFor, text[i]);
+                quoted = Holds<Layout.quotedFor>(text[i]);
         if (quoted) *out++ = '"';
         for (std::size_t i = 0; i < size; ++i) {
             const std::uint8_t c = text[i];
             if (c >= 0x20 && c < 0x7F) {
-                if (Holds(Layout.escaped, c)) *out++ = Layout.escape;
+                if (Holds<Layout.escaped>(c)) *out++ = Layout.escape;
                 *out++ = static_cast<char>(c);
             } else {
                 const ExchangeGlyph& g = ExchangeGlyphOf(c);
