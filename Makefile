@@ -36,11 +36,11 @@ SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
 deb: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: deps-package
-	@cmake -S . -B $(DEB_BUILD) -G Ninja > /dev/null \
+	@cmake -S . -B $(DEB_BUILD) -G Ninja \
 		-DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS) \
 			-ffile-prefix-map=$(abspath $(DEB_BUILD))=." \
-		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS) --target tallybook
 	@cd $(DEB_BUILD) && cpack -G DEB
 
