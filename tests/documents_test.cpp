@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The README and the manual page against the tables they describe: each names every subcommand
-// in its synopsis with exactly the options the registry declares and the values each allows,
-// the formats import tells by a file's extension, and the number of colour schemes. A new
+// The README, the manual page and the help against the tables they describe: each names every
+// subcommand in its synopsis with exactly the options the registry declares and the values each
+// allows, the formats import tells by a file's extension, and the number of colour schemes. A new
 // subcommand, option, value, format or scheme fails here until the documents say it.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "cli/option_words.h"
 #include "cli/subcommand_registry.h"
 #include "storage/color_schemes.h"
+#include "support/cli_run.h"
 
 namespace tally::test {
 namespace {
@@ -131,6 +132,20 @@ Document Manual() {
     return doc;
 }
 
+// tallybook --help's: each subcommand's usage line, up to the column of its summary.
+Document Help() {
+    const CliRun run = RunCli({"--help"});
+    Document doc{"tallybook --help", {}, OneLine(run.out)};
+    std::istringstream lines(run.out.substr(run.out.find("\nSubcommands")));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  ") || line.starts_with("   ")) continue;
+        const std::string usage = line.substr(2, line.find("   ", 2) - 2);
+        if (FindSubcommand(usage.substr(0, usage.find(' '))))
+            doc.synopsis.push_back("tallybook " + usage);
+    }
+    return doc;
+}
+
 // The words of a command line: options (-f, --format) and the rest, split at anything that is
 // no part of a name.
 std::vector<std::string> Words(const std::string& line) {
@@ -214,24 +229,28 @@ TEST_P(Documents, SynopsisHasEverySubcommandWithTheOptionsTheRegistryDeclares) {
             << doc.name << " has no synopsis of " << sub.name;
 }
 
-TEST_P(Documents, NameTheExtensionsImportReadsAndTheNumberOfColourSchemes) {
-    const Document doc = GetParam()();
-    std::string extensions;
-    for (const std::string& name : ExchangeFormatNameList(FormatUse::Import))
-        extensions += (extensions.empty() ? "(." : ", .") + name;
-    extensions += ")";
-    EXPECT_NE(doc.text.find(extensions), std::string::npos) << doc.name << ": " << extensions;
-    constexpr std::array<const char*, 11> kNumbers = {
-        "no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
-    ASSERT_LT(kColorSchemes.size(), kNumbers.size());
-    const std::string schemes = std::string(kNumbers[kColorSchemes.size()]) + " colour schemes";
-    EXPECT_NE(doc.text.find(schemes), std::string::npos) << doc.name << ": " << schemes;
-}
-
-INSTANTIATE_TEST_SUITE_P(Each, Documents, ::testing::Values(&Readme, &Manual),
+INSTANTIATE_TEST_SUITE_P(Each, Documents, ::testing::Values(&Readme, &Manual, &Help),
                          [](const ::testing::TestParamInfo<Document (*)()>& param) {
-                             return std::string(param.param == &Readme ? "Readme" : "Manual");
+                             return std::string(param.param == &Readme   ? "Readme"
+                                                : param.param == &Manual ? "Manual"
+                                                                         : "Help");
                          });
+
+// The help says neither.
+TEST(DocumentTexts, NameTheExtensionsImportReadsAndTheNumberOfColourSchemes) {
+    for (const Document& doc : {Readme(), Manual()}) {
+        std::string extensions;
+        for (const std::string& name : ExchangeFormatNameList(FormatUse::Import))
+            extensions += (extensions.empty() ? "(." : ", .") + name;
+        extensions += ")";
+        EXPECT_NE(doc.text.find(extensions), std::string::npos) << doc.name << ": " << extensions;
+        constexpr std::array<const char*, 11> kNumbers = {
+            "no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+        ASSERT_LT(kColorSchemes.size(), kNumbers.size());
+        const std::string schemes = std::string(kNumbers[kColorSchemes.size()]) + " colour schemes";
+        EXPECT_NE(doc.text.find(schemes), std::string::npos) << doc.name << ": " << schemes;
+    }
+}
 
 }  // namespace
 }  // namespace tally::test
