@@ -81,10 +81,10 @@ typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
 // Whether every byte of the record's texts stands for itself in the layout, as in most records:
 // then no field needs a look byte by byte. Seven runs of sixteen, the last ending with the
 // texts.
-template <const ExchangeLayout& Layout>
+template <std::size_t L>
 bool PlainTexts(const std::uint8_t* record) {
     static_assert(kInventoryOffset == 111);
-    constexpr SpecialCharacters kSpecial = SpecialCharactersOf(Layout);
+    constexpr SpecialCharacters kSpecial = SpecialCharactersOf(kExchangeLayouts[L]);
     Bytes16 special{};
     for (const std::size_t at : {0, 16, 32, 48, 64, 80, 95}) {
         Bytes16 v;
@@ -102,13 +102,18 @@ bool PlainTexts(const std::uint8_t* record) {
     return (halves[0] | halves[1]) == 0;
 }
 
-// Whether c is one of the characters of Set, compared one by one as the program is compiled.
-template <const std::string_view& Set>
+// The characters of a layout that quote a text, or that it escapes.
+enum class CharacterSet { QuotedFor, Escaped };
+
+// Whether c is one of the set's in layout L, compared one by one as the program is compiled.
+template <std::size_t L, CharacterSet Set>
 constexpr bool Holds(std::uint8_t c) {
+    constexpr std::string_view kSet =
+        Set == CharacterSet::Escaped ? kExchangeLayouts[L].escaped : kExchangeLayouts[L].quotedFor;
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return ((c == static_cast<std::uint8_t>(Set[I])) || ...);
+        return ((c == static_cast<std::uint8_t>(kSet[I])) || ...);
     }
-    (std::make_index_sequence<Set.size()>());
+    (std::make_index_sequence<kSet.size()>());
 }
 
 // A text field as the layout writes it: the glyphs as UTF-8, the trailing padding dropped,
@@ -116,8 +121,10 @@ constexpr bool Holds(std::uint8_t c) {
 // doubles its quotes, TSV does the same for a quote alone, JSON quotes every text and puts a
 // backslash before a quote or a backslash). Tabs and line breaks never occur: their bytes are
 // glyphs.
-template <const ExchangeLayout& Layout>
+template <std::size_t L>
 class TextField {
+    static constexpr const ExchangeLayout& Layout = kExchangeLayouts[L];
+
   public:
     // `plain`: every byte of the text stands for itself (PlainTexts). Those texts are copied
     // whole, the padding left past the end of the output; the others byte by byte.
@@ -142,12 +149,12 @@ class TextField {
         bool quoted = false;
         if constexpr (!Layout.quoteEveryText)
             for (std::size_t i = 0; i < size && !quoted; ++i)
-                quoted = Holds<Layout.quotedFor>(text[i]);
+                quoted = Holds<L, CharacterSet::QuotedFor>(text[i]);
         if (quoted) *out++ = '"';
         for (std::size_t i = 0; i < size; ++i) {
             const std::uint8_t c = text[i];
             if (c >= 0x20 && c < 0x7F) {
-                if (Holds<Layout.escaped>(c)) *out++ = Layout.escape;
+                if (Holds<L, CharacterSet::Escaped>(c)) *out++ = Layout.escape;
                 *out++ = static_cast<char>(c);
             } else {
                 const ExchangeGlyph& g = ExchangeGlyphOf(c);
@@ -161,11 +168,11 @@ class TextField {
 };
 
 // Text field F (from 0) of the record, its offset and width known when compiled.
-template <const ExchangeLayout& Layout, std::size_t F>
+template <std::size_t L, std::size_t F>
 char* PutText(char* out, const std::uint8_t* record, bool plain) {
     static_assert(kTextWidths[F] >= 8 || kTextOffsets[F] + 8 <= kRecordLength,
                   "a short text is read as a word of the record");
-    return TextField<Layout>::template Put<static_cast<std::size_t>(kTextWidths[F])>(
+    return TextField<L>::template Put<static_cast<std::size_t>(kTextWidths[F])>(
         out, record + kTextOffsets[F], plain);
 }
 
@@ -240,13 +247,14 @@ char* PutPrice(char* out, float price) {
 }
 
 // The row of one layout.
-template <const ExchangeLayout& Layout>
+template <std::size_t L>
 std::size_t FormatRow(bool firstRow, std::int64_t recordNo, const std::uint8_t* record, char* out) {
     static_assert(kTextWidths[0] == 20 && kTextWidths[3] == 4 && kTextWidths[4] == 3 &&
                   kTextWidths[5] == 4);
+    static constexpr const ExchangeLayout& Layout = kExchangeLayouts[L];
     char* const start = out;
     const float price = StoredPrice(record);
-    const bool plain = PlainTexts<Layout>(record);
+    const bool plain = PlainTexts<L>(record);
     out = Put(out, firstRow ? Layout.firstRowStart : Layout.rowStart);
     if constexpr (Layout.shape == RowShape::Object) {
         out = Put(out, "\"record\": ");
@@ -272,7 +280,7 @@ std::size_t FormatRow(bool firstRow, std::int64_t recordNo, const std::uint8_t* 
         }();
         [&]<std::size_t... F>(std::index_sequence<F...>) {
             ((std::memcpy(out, keys[F].chunk.data(), sizeof keys[F].chunk), out += keys[F].size,
-              out = PutText<Layout, F>(out, record, plain)),
+              out = PutText<L, F>(out, record, plain)),
              ...);
         }
         (std::make_index_sequence<kTextFieldCount>());
@@ -295,7 +303,7 @@ std::size_t FormatRow(bool firstRow, std::int64_t recordNo, const std::uint8_t* 
         constexpr char kSeparator = Layout.separator;
         out = PutInteger(out, recordNo);
         [&]<std::size_t... F>(std::index_sequence<F...>) {
-            ((*out++ = kSeparator, out = PutText<Layout, F>(out, record, plain)), ...);
+            ((*out++ = kSeparator, out = PutText<L, F>(out, record, plain)), ...);
         }
         (std::make_index_sequence<kTextFieldCount>());
         *out++ = kSeparator;
@@ -313,7 +321,7 @@ constexpr ExchangeRowWriter RowWriterAt() {
     if constexpr (kExchangeLayouts[I].shape == RowShape::WholeDocument)
         return nullptr;
     else
-        return &FormatRow<kExchangeLayouts[I]>;
+        return &FormatRow<I>;
 }
 
 constexpr auto kRowWriters = []<std::size_t... I>(std::index_sequence<I...>) {
