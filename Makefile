@@ -12,7 +12,7 @@ DEB_BUILD ?= build-deb
 # them warnings.
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLY_WERROR=ON
 
-.PHONY: build run install deb test test-sanitize bench check-format help clean \
+.PHONY: build run install deb test test-fast test-sanitize bench check-format help clean \
 	deps deps-tests deps-package configure configure-tests
 
 build: configure
@@ -26,18 +26,33 @@ install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package, built as Debian builds one: build type None with dpkg-buildflags' flags
-# (hardening included), installed to /usr, stripped. Lands in $(DEB_BUILD)/tallybook_*.deb.
+# (hardening included, bindnow too), installed to /usr, stripped. Lands in
+# $(DEB_BUILD)/tallybook_*.deb. Its times are those of the last commit (else of the change log's
+# entry) and the build folder is "." inside it, so that two builds of one tree give the same
+# bytes, in any build folder. Configured every time, so that a folder from before a change of
+# the flags takes them.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+	dpkg-parsechangelog -l debian/changelog -STimestamp 2>/dev/null)
+deb: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: deps-package
-	@test -f $(DEB_BUILD)/build.ninja || cmake -S . -B $(DEB_BUILD) -G Ninja \
+	@cmake -S . -B $(DEB_BUILD) -G Ninja \
 		-DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS) \
+			-ffile-prefix-map=$(abspath $(DEB_BUILD))=." \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS) --target tallybook
 	@cd $(DEB_BUILD) && cpack -G DEB
 
 test: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Everything built, every test run but the slow ones that must run alone (labelled slow: the
+# real windows and the Ctrl-Z rounds); a few minutes where `make test` takes several.
+test-fast: configure-tests
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE slow
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer; any report
 # fails the run.
@@ -66,6 +81,7 @@ help:
 	@echo "                    (PREFIX=$(PREFIX), DESTDIR for a staging root)"
 	@echo "make deb            build the Debian package ($(DEB_BUILD)/tallybook_*.deb)"
 	@echo "make test           build everything and run every test"
+	@echo "make test-fast      the same but for the slow tests that run alone (label slow)"
 	@echo "make test-sanitize  the tests again, with AddressSanitizer and UBSan ($(SANITIZE_BUILD))"
 	@echo "make bench          run the benchmarks and the terminal figures"
 	@echo "make check-format   check every C++ file against .clang-format"

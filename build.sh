@@ -6,7 +6,7 @@
 set -eu
 cd "$(dirname "$0")"
 case " $* " in
-    *" test "* | *" test-sanitize "* | *" bench "*) scripts/ensure-deps.sh tests ;;
+    *" test "* | *" test-fast "* | *" test-sanitize "* | *" bench "*) scripts/ensure-deps.sh tests ;;
     *) scripts/ensure-deps.sh program ;;
 esac
 exec make "$@"

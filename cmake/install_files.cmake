@@ -11,7 +11,7 @@ install(TARGETS tallybook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # the same bytes.
 set(TALLY_COMPRESSED ${CMAKE_BINARY_DIR}/compressed)
 set(TALLY_COMPRESSED_FILES "")
-foreach(pair "doc/tallybook.1;tallybook.1.gz" "packaging/changelog;changelog.gz")
+foreach(pair "doc/tallybook.1;tallybook.1.gz" "debian/changelog;changelog.gz")
     list(GET pair 0 source)
     list(GET pair 1 target)
     add_custom_command(OUTPUT ${TALLY_COMPRESSED}/${target}
@@ -24,7 +24,7 @@ add_custom_target(tally_compressed DEPENDS ${TALLY_COMPRESSED_FILES})
 add_dependencies(tallybook tally_compressed)
 
 install(FILES ${TALLY_COMPRESSED}/tallybook.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/copyright ${TALLY_COMPRESSED}/changelog.gz DESTINATION ${TALLY_DOCDIR})
+install(FILES debian/copyright ${TALLY_COMPRESSED}/changelog.gz DESTINATION ${TALLY_DOCDIR})
 
 # Shell completions, where the tree has them, in the folders each shell reads them from. A new
 # shell's file needs its entry below; the glob only keeps an entry whose file the tree lacks from

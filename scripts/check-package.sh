@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package as a packager and a user meet it: `make deb`, lintian with no error or
-# warning, the same files as `cmake --install`, and an install with apt into a bare Debian 12
-# root (debootstrap, minbase), where the program, its manual page, its completion and its
-# copyright file must work. Needs root and the Debian mirror (MIRROR, deb.debian.org by
+# The Debian package as a packager and a user meet it: `make deb`, the same bytes from a second
+# build, bindnow, the maintainer of debian/control everywhere, lintian with no error or warning,
+# the same files as `cmake --install`, the source package in debian/ built by
+# `dpkg-buildpackage -us -uc` (lintian-clean, the same files), and an install with apt into a
+# bare Debian 12 root (debootstrap, minbase), where the program, its manual page, its completion
+# and its copyright file must work. Needs root and the Debian mirror (MIRROR, deb.debian.org by
 # default). The bare root is kept as build-deb/bookworm-minbase.tar so that a second run skips
 # debootstrap; `make clean` removes it.
 set -euo pipefail
@@ -16,14 +18,16 @@ fail() {
     exit 1
 }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap, chroot)"
+# The files (not the folders) under a tree, by path.
+files_under() { (cd "$1" && find . ! -type d | sed 's|^\./|/|' | sort); }
 
 make deb DEB_BUILD="$DEB_BUILD" JOBS="${JOBS:-$(nproc)}"
 deb=$(ls "$DEB_BUILD"/tallybook_*.deb)
 say "built $deb"
 
 version=$(dpkg-deb -f "$deb" Version)
-head -n 1 packaging/changelog | grep -qF "tallybook ($version)" ||
-    fail "packaging/changelog has no entry for $version at its top"
+head -n 1 debian/changelog | grep -qF "tallybook ($version)" ||
+    fail "debian/changelog has no entry for $version at its top"
 lintian --fail-on error,warning "$deb" || fail "lintian"
 say "lintian: no error, no warning"
 
@@ -35,10 +39,39 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The files (not the folders) under a tree, by path.
-files_under() { (cd "$1" && find . ! -type d | sed 's|^\./|/|' | sort); }
-DESTDIR="$work/installed" cmake --install "$DEB_BUILD" --prefix /usr --strip > /dev/null
+# Built again from nothing in another folder: the same bytes.
+make deb DEB_BUILD="$work/again" JOBS="${JOBS:-$(nproc)}" > "$work/again.log" 2>&1 ||
+    { tail -20 "$work/again.log"; fail "the second make deb"; }
+cmp "$deb" "$work"/again/tallybook_*.deb || fail "a second make deb gave other bytes"
+say "a second make deb, in another folder: the same bytes"
+
 dpkg-deb -x "$deb" "$work/packaged"
+readelf -d "$work/packaged/usr/bin/tallybook" | grep -q 'FLAGS.*\bNOW\b' ||
+    fail "the program is not linked with -z now"
+say "linked with -z now"
+
+maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "the package's Maintainer is not debian/control's"
+[ "$(sed -n 's/^Upstream-Contact: //p' debian/copyright)" = "$maintainer" ] ||
+    fail "debian/copyright's Upstream-Contact is not the Maintainer"
+sed -n '/^ -- /{s/^ -- \(.*>\)  .*/\1/p;q}' debian/changelog | grep -qxF "$maintainer" ||
+    fail "the top entry of debian/changelog is not signed by the Maintainer"
+say "Maintainer: $maintainer, in the package, the copyright file and the change log"
+
+# The source package, from the files git tracks (as a release tarball would hold them), built
+# in a folder of its own so that what dpkg-buildpackage leaves beside the tree lands there.
+source_tree="$work/source/tallybook-$version"
+mkdir -p "$source_tree"
+git ls-files -co --exclude-standard -z | tar --null -T - -cf - | tar -C "$source_tree" -xf -
+(cd "$source_tree" && dpkg-buildpackage -us -uc > "$work/source.log" 2>&1) ||
+    { tail -30 "$work/source.log"; fail "dpkg-buildpackage -us -uc"; }
+lintian --fail-on error,warning "$work"/source/tallybook_*.changes || fail "lintian of the source package"
+dpkg-deb -x "$work/source/tallybook_${version}_$(dpkg --print-architecture).deb" "$work/from-source"
+diff <(files_under "$work/packaged") <(files_under "$work/from-source") ||
+    fail "dpkg-buildpackage and make deb package different files"
+say "dpkg-buildpackage -us -uc: built, lintian-clean, the same files as make deb"
+
+DESTDIR="$work/installed" cmake --install "$DEB_BUILD" --prefix /usr --strip > /dev/null
 diff <(files_under "$work/installed") <(files_under "$work/packaged") ||
     fail "cmake --install and the package install different files"
 say "cmake --install and the package: the same $(files_under "$work/packaged" | wc -l) files"

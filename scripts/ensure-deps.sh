@@ -17,14 +17,14 @@ program="cmake ninja-build g++ make libncurses-dev libcli11-dev nlohmann-json3-d
 # the builds and the package use.
 tests="googletest libgtest-dev libgmock-dev libbenchmark-dev tmux locales python3 procps
 clang-format strace git mandoc groff-base cups-daemon cups-client cups-filters
-printer-driver-cups-pdf poppler-utils clang dpkg-dev lintian debootstrap csvkit sqlite3 jq gnumeric
+printer-driver-cups-pdf poppler-utils clang dpkg-dev debhelper lintian debootstrap csvkit sqlite3 jq gnumeric
 zsh fish bash-completion chromium chromium-driver python3-selenium
 xvfb xdotool xsel xterm rxvt-unicode stterm screen imagemagick xfonts-base fonts-dejavu-core
 ncurses-term kitty-terminfo
 hyperfine"
 fuzz="clang libclang-rt-14-dev"
-# dpkg-buildflags and dpkg-shlibdeps.
-package="dpkg-dev"
+# dpkg-buildflags and dpkg-shlibdeps; debhelper for the source package (dpkg-buildpackage).
+package="dpkg-dev debhelper"
 
 case "${1:-program}" in
     program) needed=$program ;;

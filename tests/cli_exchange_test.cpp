@@ -8,9 +8,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "cli/exchange_format.h"
 #include "cli/exchange_reader.h"
@@ -412,6 +415,38 @@ TEST(ExchangeWriter, TsvQuotesAFieldWithAQuoteAsTheCsvModulesDo) {
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.out.substr(run.out.find('\n') + 1, 28),
               "1\t\"5\"\" disk\"\t\"\"\"Acme\"\"\"\tGame");
+}
+
+// A format whose layout is a copy of another's (or falls back on one) writes what that one
+// writes: every pair of formats differs, on no records, on plain ones and on texts that each
+// format quotes or escapes in its own way, in export and in find.
+TEST(ExchangeWriter, EveryFormatWritesItsOwnOutput) {
+    TempDir dir;
+    CollectionRecord special = MakeRecord("A, \"B\" \\ C", 3, 1.5f);
+    SetFieldText(special, 2, "\x01\x82");
+    const std::vector<std::pair<const char*, std::vector<CollectionRecord>>> collections = {
+        {"none", {}},
+        {"plain", {MakeRecord("Elite", 1, 19.95f), MakeRecord("Doom", 2, 0)}},
+        {"comma", {MakeRecord("Monkey, The", 1, 2)}},
+        {"quote", {MakeRecord("5\" disk", 1, 2)}},
+        {"backslash", {MakeRecord("C:\\GAMES", 1, 2)}},
+        {"all", {special, MakeRecord("Elite", 2, -0.0f)}},
+    };
+    for (const auto& [label, records] : collections) {
+        SCOPED_TRACE(label);
+        WriteCollection("G", records);
+        for (const FormatUse use : {FormatUse::Export, FormatUse::Find}) {
+            std::map<std::string, std::string> byOutput;
+            for (const std::string& name : ExchangeFormatNameList(use)) {
+                const CliRun run = use == FormatUse::Export ? RunCli({"export", "G", "-f", name})
+                                                            : RunCli({"find", "G", "", "-f", name});
+                ASSERT_LE(run.status, 1) << name << ": " << run.err;
+                const auto [at, added] = byOutput.emplace(run.out, name);
+                EXPECT_TRUE(added) << name << " writes what " << at->second << " writes:\n"
+                                   << run.out;
+            }
+        }
+    }
 }
 
 TEST(ExchangeExport, APartialRecordIsNamedAndLeftOut) {

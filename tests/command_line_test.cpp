@@ -14,6 +14,7 @@
 #include <streambuf>
 
 #include "cli/completion.h"
+#include "cli/exchange_format.h"
 #include "cli/subcommand_registry.h"
 #include "support/case_names.h"
 #include "support/cli_run.h"
@@ -65,7 +66,7 @@ TEST(SubcommandRegistry, MainKeepsTheFullScreenProgramForNoneOrOneName) {
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
-    const char* err;  // the whole of stderr
+    std::string err;  // the whole of stderr
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {
@@ -117,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "-o=--format if that is the value); see tallybook export --help\n"},
         UsageCase{"FormatNotListed",
                   {"export", "G", "-f", "xml"},
-                  "tallybook export: --format: 'xml' is not one of csv, tsv, json, jsonl, html; "
-                  "see tallybook export --help\n"},
+                  "tallybook export: --format: 'xml' is not one of " + ExchangeFormatNames(", ") +
+                      "; see tallybook export --help\n"},
         UsageCase{"ArgumentTooMany",
                   {"check", "G", "extra"},
                   "tallybook check: one argument more than it takes: 'extra'; see "
@@ -239,6 +240,23 @@ TEST_P(Completion, OffersWhatTheRegistryDeclares) {
     std::ostringstream out;
     Complete(GetParam().words, out);
     EXPECT_EQ(out.str(), GetParam().candidates);
+}
+
+// For zsh and fish: a subcommand with its summary, an option with its line of the help, a value
+// alone.
+TEST(Completion, DescribedGivesEachSubcommandsAndOptionsLineOfTheHelp) {
+    std::ostringstream subcommands;
+    Complete({""}, subcommands, true);
+    std::string expected;
+    for (const Subcommand& sub : Subcommands())
+        expected += std::string(sub.name) + "\t" + std::string(sub.summary) + "\n";
+    EXPECT_EQ(subcommands.str(), expected);
+    std::ostringstream option;
+    Complete({"export", "G", "--out"}, option, true);
+    EXPECT_EQ(option.str(), "--output\tThe file to write (- is stdout)\n");
+    std::ostringstream values;
+    Complete({"export", "G", "-f", "js"}, values, true);
+    EXPECT_EQ(values.str(), "json\njsonl\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,7 +35,17 @@ TEST(StartUp, MainMenuScreen) {
     EXPECT_EQ(h.Row(3), "╠" + Times(78, "═") + "╣");
     EXPECT_EQ(h.Row(8), Line({{1, "║"}, {29, "╔" + Times(19, "═") + "╗"}, {80, "║"}}, shade));
     EXPECT_EQ(h.Row(9), Line({{1, "║"}, {29, "║     Main Menu     ║░░"}, {80, "║"}}, shade));
-    EXPECT_EQ(h.Row(11), Line({{1, "║"}, {29, "║ Edit Collection   ║░░"}, {80, "║"}}, shade));
+    // Each item on its row, padded to the box (the menu's description: kMainMenu).
+    const std::size_t inside = static_cast<std::size_t>(kMainMenu.right - kMainMenu.left - 1);
+    for (std::size_t i = 0; i < kMainMenu.items.size(); ++i) {
+        const std::string& text = kMainMenu.items[i].text;
+        EXPECT_EQ(
+            h.Row(kMainMenu.top + 3 + static_cast<int>(i)),
+            Line({{1, "║"},
+                  {kMainMenu.left, "║" + text + std::string(inside - text.size(), ' ') + "║░░"},
+                  {80, "║"}},
+                 shade));
+    }
     EXPECT_EQ(h.Row(16), Line({{1, "║"}, {29, "╚" + Times(19, "═") + "╝░░"}, {80, "║"}}, shade));
     EXPECT_EQ(h.Row(17), Line({{1, "║"}, {30, Times(22, "░")}, {80, "║"}}, shade));
     EXPECT_EQ(h.Row(22), "╠" + Times(78, "═") + "╣");

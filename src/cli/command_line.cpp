@@ -219,8 +219,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                "There is NO WARRANTY, to the extent permitted by law.\n";
         return CheckOutput("tallybook", 0, out, err);
     }
-    if (first == kCompleteWord) {
-        Complete(std::vector<std::string>(argv + 2, argv + argc), out);
+    if (first == kCompleteWord || first == kCompleteDescribedWord) {
+        Complete(std::vector<std::string>(argv + 2, argv + argc), out,
+                 first == kCompleteDescribedWord);
         return CheckOutput("tallybook", 0, out, err);
     }
     if (const Subcommand* sub = FindSubcommand(first)) {

@@ -14,11 +14,38 @@ namespace {
 
 constexpr const char* kFiles = ":files";
 
-void PrintMatching(const std::vector<std::string>& candidates, const std::string& partial,
-                   const std::string& prefix, std::ostream& out) {
-    for (const std::string& candidate : candidates)
-        if (candidate.starts_with(partial)) out << prefix << candidate << '\n';
-}
+// A word that may be offered, and its line of the help (none for a value).
+struct Candidate {
+    std::string word;
+    std::string description;
+};
+
+class Candidates {
+  public:
+    Candidates(std::ostream& out, bool described) : out_(out), described_(described) {}
+
+    // Those of `candidates` that begin with `partial`, each after `prefix`.
+    void PrintMatching(const std::vector<Candidate>& candidates, const std::string& partial,
+                       const std::string& prefix) {
+        for (const Candidate& c : candidates) {
+            if (!c.word.starts_with(partial)) continue;
+            out_ << prefix << c.word;
+            if (described_ && !c.description.empty()) out_ << '\t' << c.description;
+            out_ << '\n';
+        }
+    }
+    void PrintMatching(const std::vector<std::string>& words, const std::string& partial,
+                       const std::string& prefix) {
+        std::vector<Candidate> candidates;
+        for (const std::string& word : words) candidates.push_back({word, ""});
+        PrintMatching(candidates, partial, prefix);
+    }
+    void Files() { out_ << kFiles << '\n'; }
+
+  private:
+    std::ostream& out_;
+    bool described_;
+};
 
 const OptionWord* FindWord(const std::vector<OptionWord>& words, const std::string& spelling) {
     for (const OptionWord& word : words)
@@ -27,27 +54,33 @@ const OptionWord* FindWord(const std::vector<OptionWord>& words, const std::stri
 }
 
 void CompleteValue(const OptionWord& option, const std::string& partial, const std::string& prefix,
-                   std::ostream& out) {
+                   Candidates& out) {
     if (option.values.empty()) {
-        out << kFiles << '\n';
+        out.Files();
         return;
     }
-    PrintMatching(option.values, partial, prefix, out);
+    out.PrintMatching(option.values, partial, prefix);
 }
 
 }  // namespace
 
-void Complete(const std::vector<std::string>& words, std::ostream& out) {
+void Complete(const std::vector<std::string>& words, std::ostream& to, bool described) {
     if (words.empty()) return;
+    Candidates out(to, described);
     const std::string& partial = words.back();
     if (words.size() == 1) {
         if (partial.starts_with("-")) {
-            PrintMatching({"--help", "--version"}, partial, "", out);
+            out.PrintMatching(std::vector<Candidate>{{"--help",
+                                                      "what the program does, its "
+                                                      "subcommands and settings"},
+                                                     {"--version", "the version and the licence"}},
+                              partial, "");
             return;
         }
-        std::vector<std::string> names;
-        for (const Subcommand& sub : Subcommands()) names.emplace_back(sub.name);
-        PrintMatching(names, partial, "", out);
+        std::vector<Candidate> names;
+        for (const Subcommand& sub : Subcommands())
+            names.push_back({std::string(sub.name), std::string(sub.summary)});
+        out.PrintMatching(names, partial, "");
         return;
     }
     const Subcommand* sub = FindSubcommand(words.front());
@@ -86,15 +119,16 @@ void Complete(const std::vector<std::string>& words, std::ostream& out) {
             }
             return;
         }
-        std::vector<std::string> spellings;
-        for (const OptionWord& option : options) spellings.push_back(option.spelling);
-        PrintMatching(spellings, partial, "", out);
+        std::vector<Candidate> spellings;
+        for (const OptionWord& option : options)
+            spellings.push_back({option.spelling, option.description});
+        out.PrintMatching(spellings, partial, "");
         return;
     }
     const std::vector<std::string> names = PositionalNames(app);
     if (positionals < names.size() &&
         (names[positionals] == "COLLECTION" || names[positionals] == "FILE"))
-        out << kFiles << '\n';
+        out.Files();
 }
 
 }  // namespace tally

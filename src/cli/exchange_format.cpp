@@ -1,23 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/exchange_format.h"
 
-#include <array>
-
 #include "machine/numbers_and_text.h"
 
 namespace tally {
 
 namespace {
-
-// To add a format: a row here, then its writer and reader cases (exchange_writer.cpp,
-// exchange_reader.cpp).
-constexpr std::array<ExchangeFormatInfo, 5> kExchangeFormats = {{
-    {ExchangeFormat::Csv, "csv", true, true},
-    {ExchangeFormat::Tsv, "tsv", true, true},
-    {ExchangeFormat::Json, "json", true, true},
-    {ExchangeFormat::JsonLines, "jsonl", true, true},
-    {ExchangeFormat::Html, "html", false, false},
-}};
 
 bool Serves(const ExchangeFormatInfo& info, FormatUse use) {
     return use == FormatUse::Export || (use == FormatUse::Find && info.rows) ||

@@ -2,6 +2,7 @@
 #pragma once
 // The exchange formats, listed once: every command's format names, the parser of a --format
 // value and the format of a file's extension come from kExchangeFormats.
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,7 +27,16 @@ struct ExchangeFormatInfo {
     bool rows;
 };
 
-// In the order the help lists them; the first is the default.
+// In the order the help lists them; the first is the default. To add a format: a row here, its
+// layout (cli/exchange_layout.h) and its reader's case (cli/exchange_reader.cpp).
+inline constexpr std::array<ExchangeFormatInfo, 5> kExchangeFormats = {{
+    {ExchangeFormat::Csv, "csv", true, true},
+    {ExchangeFormat::Tsv, "tsv", true, true},
+    {ExchangeFormat::Json, "json", true, true},
+    {ExchangeFormat::JsonLines, "jsonl", true, true},
+    {ExchangeFormat::Html, "html", false, false},
+}};
+
 std::span<const ExchangeFormatInfo> ExchangeFormats();
 
 // The names joined by `separator`, for the help ("csv|tsv|json") and the option checks.

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "cli/exchange_layout.h"
 #include "cli/exchange_values.h"
 #include "storage/record.h"
 
@@ -76,62 +78,83 @@ std::size_t TextEnd(const std::uint8_t* text) {
 // Sixteen bytes at a time, in the compiler's vector form (SSE2 on x86-64, NEON on Arm).
 typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
 
-// Whether every byte of the record's texts stands for itself, as in most records: then no
-// field needs a look byte by byte. Seven runs of sixteen, the last ending with the texts.
+// Whether every byte of the record's texts stands for itself in the layout, as in most records:
+// then no field needs a look byte by byte. Seven runs of sixteen, the last ending with the
+// texts.
+template <std::size_t L>
 bool PlainTexts(const std::uint8_t* record) {
     static_assert(kInventoryOffset == 111);
+    constexpr SpecialCharacters kSpecial = SpecialCharactersOf(kExchangeLayouts[L]);
     Bytes16 special{};
     for (const std::size_t at : {0, 16, 32, 48, 64, 80, 95}) {
         Bytes16 v;
         std::memcpy(&v, record + at, sizeof v);
-        special |= reinterpret_cast<Bytes16>((v < 0x20) | (v > 0x7E) | (v == ',') | (v == '"') |
-                                             (v == '\\'));
+        special |= reinterpret_cast<Bytes16>((v < 0x20) | (v > 0x7E));
+        [&]<std::size_t... C>(std::index_sequence<C...>) {
+            ((special |=
+              reinterpret_cast<Bytes16>(v == static_cast<std::uint8_t>(kSpecial.chars[C]))),
+             ...);
+        }
+        (std::make_index_sequence<kSpecial.count>());
     }
     std::uint64_t halves[2];
     std::memcpy(halves, &special, sizeof halves);
     return (halves[0] | halves[1]) == 0;
 }
 
-// A text field of the format: the glyphs as UTF-8, the trailing padding dropped; CSV quotes a
-// text with a comma or a quote in it and doubles its quotes, TSV does the same for a quote
-// alone, JSON quotes every text and puts a backslash before a quote or a backslash. Tabs and
-// line breaks never occur: their bytes are glyphs.
-class TextField {
-  public:
-    explicit TextField(ExchangeFormat format)
-        : format_(format),
-          json_(format == ExchangeFormat::Json || format == ExchangeFormat::JsonLines) {}
+// The characters of a layout that quote a text, or that it escapes.
+enum class CharacterSet { QuotedFor, Escaped };
 
+// Whether c is one of the set's in layout L, compared one by one as the program is compiled.
+template <std::size_t L, CharacterSet Set>
+constexpr bool Holds(std::uint8_t c) {
+    constexpr std::string_view kSet =
+        Set == CharacterSet::Escaped ? kExchangeLayouts[L].escaped : kExchangeLayouts[L].quotedFor;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((c == static_cast<std::uint8_t>(kSet[I])) || ...);
+    }
+    (std::make_index_sequence<kSet.size()>());
+}
+
+// A text field as the layout writes it: the glyphs as UTF-8, the trailing padding dropped,
+// quoted and escaped as the layout says (CSV quotes a text with a comma or a quote in it and
+// doubles its quotes, TSV does the same for a quote alone, JSON quotes every text and puts a
+// backslash before a quote or a backslash). Tabs and line breaks never occur: their bytes are
+// glyphs.
+template <std::size_t L>
+class TextField {
+    static constexpr const ExchangeLayout& Layout = kExchangeLayouts[L];
+
+  public:
     // `plain`: every byte of the text stands for itself (PlainTexts). Those texts are copied
     // whole, the padding left past the end of the output; the others byte by byte.
     template <std::size_t Width>
-    char* Put(char* out, const std::uint8_t* text, bool plain) const {
+    static char* Put(char* out, const std::uint8_t* text, bool plain) {
         const std::size_t end = TextEnd<Width>(text);
-        if (json_) *out++ = '"';
+        if constexpr (Layout.quoteEveryText) *out++ = '"';
         if (plain) {
             std::memcpy(out, text, Width);
             out += end;
         } else {
             out = PutGlyphs(out, text, end);
         }
-        if (json_) *out++ = '"';
+        if constexpr (Layout.quoteEveryText) *out++ = '"';
         return out;
     }
 
   private:
     // Out of line, so that the plain path above stays small enough to be inlined in the row.
-    [[gnu::noinline]] char* PutGlyphs(char* out, const std::uint8_t* text, std::size_t size) const {
-        const bool json = json_;
-        const bool csv = format_ == ExchangeFormat::Csv;
+    [[gnu::noinline]] static char* PutGlyphs(char* out, const std::uint8_t* text,
+                                             std::size_t size) {
         bool quoted = false;
-        for (std::size_t i = 0; i < size && !json && !quoted; ++i)
-            quoted = text[i] == '"' || (csv && text[i] == ',');
+        if constexpr (!Layout.quoteEveryText)
+            for (std::size_t i = 0; i < size && !quoted; ++i)
+                quoted = Holds<L, CharacterSet::QuotedFor>(text[i]);
         if (quoted) *out++ = '"';
         for (std::size_t i = 0; i < size; ++i) {
             const std::uint8_t c = text[i];
             if (c >= 0x20 && c < 0x7F) {
-                if (c == '"') *out++ = json ? '\\' : '"';
-                if (c == '\\' && json) *out++ = '\\';
+                if (Holds<L, CharacterSet::Escaped>(c)) *out++ = Layout.escape;
                 *out++ = static_cast<char>(c);
             } else {
                 const ExchangeGlyph& g = ExchangeGlyphOf(c);
@@ -142,18 +165,15 @@ class TextField {
         if (quoted) *out++ = '"';
         return out;
     }
-
-    ExchangeFormat format_;
-    bool json_;
 };
 
 // Text field F (from 0) of the record, its offset and width known when compiled.
-template <std::size_t F>
-char* PutText(const TextField& field, char* out, const std::uint8_t* record, bool plain) {
+template <std::size_t L, std::size_t F>
+char* PutText(char* out, const std::uint8_t* record, bool plain) {
     static_assert(kTextWidths[F] >= 8 || kTextOffsets[F] + 8 <= kRecordLength,
                   "a short text is read as a word of the record");
-    return field.Put<static_cast<std::size_t>(kTextWidths[F])>(out, record + kTextOffsets[F],
-                                                               plain);
+    return TextField<L>::template Put<static_cast<std::size_t>(kTextWidths[F])>(
+        out, record + kTextOffsets[F], plain);
 }
 
 // "00" to "99", for two digits at a time.
@@ -226,22 +246,18 @@ char* PutPrice(char* out, float price) {
     return std::to_chars(out, out + 32, price).ptr;
 }
 
-}  // namespace
-
-std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t recordNo,
-                              const std::uint8_t* record, char* out) {
+// The row of one layout.
+template <std::size_t L>
+std::size_t FormatRow(bool firstRow, std::int64_t recordNo, const std::uint8_t* record, char* out) {
     static_assert(kTextWidths[0] == 20 && kTextWidths[3] == 4 && kTextWidths[4] == 3 &&
                   kTextWidths[5] == 4);
+    static constexpr const ExchangeLayout& Layout = kExchangeLayouts[L];
     char* const start = out;
-    const TextField text(format);
     const float price = StoredPrice(record);
-    const bool plain = PlainTexts(record);
-    const bool lines = format == ExchangeFormat::JsonLines;
-    if (format == ExchangeFormat::Json || lines) {
-        // JSON Lines: one object a line, nothing between them.
-        out = Put(out, lines      ? "{\"record\": "
-                       : firstRow ? "\n  {\"record\": "
-                                  : ",\n  {\"record\": ");
+    const bool plain = PlainTexts<L>(record);
+    out = Put(out, firstRow ? Layout.firstRowStart : Layout.rowStart);
+    if constexpr (Layout.shape == RowShape::Object) {
+        out = Put(out, "\"record\": ");
         out = PutInteger(out, recordNo);
         // Each text's key with what stands around it, put together once, each in a chunk of
         // one size, so that it is copied in one move of known length and the row goes on from
@@ -264,7 +280,7 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
         }();
         [&]<std::size_t... F>(std::index_sequence<F...>) {
             ((std::memcpy(out, keys[F].chunk.data(), sizeof keys[F].chunk), out += keys[F].size,
-              out = PutText<F>(text, out, record, plain)),
+              out = PutText<L, F>(out, record, plain)),
              ...);
         }
         (std::make_index_sequence<kTextFieldCount>());
@@ -282,21 +298,50 @@ std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t
         } else {
             out = PutPrice(out, price);
         }
-        out = Put(out, lines ? "}\n" : "}");
-        return static_cast<std::size_t>(out - start);
+    } else {
+        static_assert(Layout.shape == RowShape::Delimited);
+        constexpr char kSeparator = Layout.separator;
+        out = PutInteger(out, recordNo);
+        [&]<std::size_t... F>(std::index_sequence<F...>) {
+            ((*out++ = kSeparator, out = PutText<L, F>(out, record, plain)), ...);
+        }
+        (std::make_index_sequence<kTextFieldCount>());
+        *out++ = kSeparator;
+        out = PutInteger(out, StoredInventory(record));
+        *out++ = kSeparator;
+        out = PutPrice(out, price);
     }
-    const char separator = format == ExchangeFormat::Tsv ? '\t' : ',';
-    out = PutInteger(out, recordNo);
-    [&]<std::size_t... F>(std::index_sequence<F...>) {
-        ((*out++ = separator, out = PutText<F>(text, out, record, plain)), ...);
-    }
-    (std::make_index_sequence<kTextFieldCount>());
-    *out++ = separator;
-    out = PutInteger(out, StoredInventory(record));
-    *out++ = separator;
-    out = PutPrice(out, price);
-    out = Put(out, format == ExchangeFormat::Csv ? "\r\n" : "\n");
+    out = Put(out, Layout.rowEnd);
     return static_cast<std::size_t>(out - start);
+}
+
+// The row writer of each row of kExchangeFormats, in its order; none for a whole document.
+template <std::size_t I>
+constexpr ExchangeRowWriter RowWriterAt() {
+    if constexpr (kExchangeLayouts[I].shape == RowShape::WholeDocument)
+        return nullptr;
+    else
+        return &FormatRow<I>;
+}
+
+constexpr auto kRowWriters = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<ExchangeRowWriter, sizeof...(I)>{RowWriterAt<I>()...};
+}
+(std::make_index_sequence<kExchangeFormats.size()>());
+
+}  // namespace
+
+ExchangeRowWriter RowWriterOf(ExchangeFormat format) {
+    for (std::size_t i = 0; i < kExchangeFormats.size(); ++i)
+        if (kExchangeFormats[i].format == format) return kRowWriters[i];
+    return nullptr;
+}
+
+std::size_t FormatExchangeRow(ExchangeFormat format, bool firstRow, std::int64_t recordNo,
+                              const std::uint8_t* record, char* out) {
+    const ExchangeRowWriter writer = RowWriterOf(format);
+    if (writer == nullptr) throw std::logic_error("a format without rows has no row writer");
+    return writer(firstRow, recordNo, record, out);
 }
 
 }  // namespace tally

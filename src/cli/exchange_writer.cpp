@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/delimited_text.h"
+#include "cli/exchange_layout.h"
 #include "cli/exchange_rows.h"
 #include "cli/exchange_values.h"
 
@@ -20,24 +22,26 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 }  // namespace
 
 ExchangeWriter::ExchangeWriter(ExchangeFormat format, std::ostream& out)
-    : format_(format), out_(out), buffer_(new char[kFlushSize + kExchangeRowRoom]) {}
+    : layout_(LayoutOf(format)),
+      row_(RowWriterOf(format)),
+      out_(out),
+      buffer_(new char[kFlushSize + kExchangeRowRoom]) {
+    if (row_ == nullptr) throw std::logic_error("a whole document is not written in rows");
+}
 
 void ExchangeWriter::ByteOrderMark() {
     Append("\xEF\xBB\xBF");
 }
 
 void ExchangeWriter::Begin() {
-    if (format_ == ExchangeFormat::Json) {
-        Append("[");
-        return;
+    if (layout_.shape == RowShape::Delimited) {
+        std::vector<std::string_view> names;
+        for (int c = 0; c < kColumnCount; ++c) names.emplace_back(ColumnName(c));
+        std::string header;
+        AppendDelimitedRow(header, layout_.header, names);
+        Append(header);
     }
-    if (format_ == ExchangeFormat::JsonLines) return;
-    std::vector<std::string_view> names;
-    for (int c = 0; c < kColumnCount; ++c) names.emplace_back(ColumnName(c));
-    std::string header;
-    AppendDelimitedRow(header, format_ == ExchangeFormat::Tsv ? Delimited::Tsv : Delimited::Csv,
-                       names);
-    Append(header);
+    Append(layout_.begin);
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) {
@@ -45,13 +49,13 @@ void ExchangeWriter::Row(std::int64_t recordNo, const CollectionRecord& record) 
 }
 
 void ExchangeWriter::Row(std::int64_t recordNo, const std::uint8_t* record) {
-    used_ += FormatExchangeRow(format_, rows_ == 0, recordNo, record, &buffer_[used_]);
+    used_ += row_(rows_ == 0, recordNo, record, &buffer_[used_]);
     ++rows_;
     if (used_ >= kFlushSize) Flush();
 }
 
 void ExchangeWriter::End() {
-    if (format_ == ExchangeFormat::Json) Append(rows_ == 0 ? "]\n" : "\n]\n");
+    Append(rows_ == 0 ? layout_.endOfNone : layout_.end);
     Flush();
     out_.flush();
 }

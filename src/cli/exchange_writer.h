@@ -12,12 +12,17 @@
 #include <string_view>
 
 #include "cli/exchange_format.h"
+#include "cli/exchange_rows.h"
 #include "storage/record.h"
 
 namespace tally {
 
+struct ExchangeLayout;
+
+// What each format writes is its layout (cli/exchange_layout.h).
 class ExchangeWriter {
   public:
+    // Throws std::logic_error for a format that is one whole document (the web page).
     ExchangeWriter(ExchangeFormat format, std::ostream& out);
     ExchangeWriter(const ExchangeWriter&) = delete;
     ExchangeWriter& operator=(const ExchangeWriter&) = delete;
@@ -29,14 +34,15 @@ class ExchangeWriter {
     void Row(std::int64_t recordNo, const CollectionRecord& record);
     // The same from the record's 117 stored bytes, with nothing decoded (cli/exchange_rows.h).
     void Row(std::int64_t recordNo, const std::uint8_t* record);
-    // Closes the JSON array and sends what is buffered.
+    // Closes the whole (the JSON array) and sends what is buffered.
     void End();
 
   private:
     void Append(std::string_view text);
     void Flush();
 
-    ExchangeFormat format_;
+    const ExchangeLayout& layout_;
+    ExchangeRowWriter row_;
     std::ostream& out_;
     // The rows go straight into the buffer, which keeps room for one more past what is
     // flushed at once.

@@ -33,10 +33,11 @@ std::vector<OptionWord> OptionWords(const CLI::App& app) {
         const bool takesValue = option->get_expected_min() > 0;
         const std::vector<std::string> values =
             takesValue ? AllowedValues(*option) : std::vector<std::string>{};
+        const std::string description = option->get_description();
         for (const std::string& name : option->get_lnames())
-            longWords.push_back({"--" + name, takesValue, values});
+            longWords.push_back({"--" + name, takesValue, values, description});
         for (const std::string& name : option->get_snames())
-            shortWords.push_back({"-" + name, takesValue, values});
+            shortWords.push_back({"-" + name, takesValue, values, description});
     }
     longWords.insert(longWords.end(), shortWords.begin(), shortWords.end());
     return longWords;

@@ -16,6 +16,8 @@ struct OptionWord {
     bool takesValue = false;
     // The values its check allows ({csv,tsv,...}); empty when any value goes.
     std::vector<std::string> values;
+    // Its one line in the help.
+    std::string description;
 };
 
 // Long spellings first, in the order of declaration, then the short ones.

@@ -17,7 +17,17 @@ if "$BIN" --frobnicate > /dev/null 2>&1 < /dev/null; then fail "an unknown optio
 cd "$WORK"
 printf 'name\nElite\n' > one.csv
 "$BIN" import C one.csv 2> /dev/null || fail "the import for the full-device runs"
-for args in "--help" "--version" "export C" "find C e" "check C" "print C -o -"; do
+printf '<datafile><game name="Elite (1984)(Acornsoft)"/></datafile>' > list.dat
+# What each subcommand prints to stdout with, for every one the program lists ("-" for one that
+# prints nothing there): a new subcommand has no row here until someone says how it is tried.
+declare -A stdout_args=([export]="export C" [import]=- [find]="find C e" [check]="check C"
+    [print]="print C -o -" [restore]=- [compare]="compare C list.dat" [stats]="stats C")
+runs=("--help" "--version")
+for sub in $("$BIN" __complete ""); do
+    [ -n "${stdout_args[$sub]:-}" ] || fail "no stdout_args row for the subcommand $sub"
+    [ "${stdout_args[$sub]}" = - ] || runs+=("${stdout_args[$sub]}")
+done
+for args in "${runs[@]}"; do
     # shellcheck disable=SC2086
     if "$BIN" $args > /dev/full 2> full.err < /dev/null; then fail "$args > /dev/full exited 0"; fi
     grep -q "^tallybook.*: .*\(write\|space\)" full.err || fail "$args > /dev/full said: $(cat full.err)"

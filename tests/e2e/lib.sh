@@ -13,8 +13,27 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 T() { tmux -L "$SOCK" -f /dev/null "$@"; }
 
+# work_processes: the processes whose working directory is in $WORK (the panes' shells and
+# programs, each started there).
+work_processes() {
+    local p cwd
+    for p in /proc/[0-9]*; do
+        cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
+        case "$cwd" in "$WORK" | "$WORK"/*) echo "${p#/proc/}" ;; esac
+    done
+}
+
+# A killed tmux server leaves its panes' processes to end on their hangup, and they may still
+# write on the way out (an interactive shell its history, a program its files) while the
+# directory is being removed: the removal waits until they are gone.
 cleanup() {
     T kill-server 2>/dev/null || true
+    cd /  # the test itself may be working there
+    local deadline=$((SECONDS + 30)) left
+    while left=$(work_processes) && [ -n "$left" ] && [ $SECONDS -lt $deadline ]; do
+        sleep 0.05
+    done
+    [ -z "$left" ] || echo "still working in $WORK after 30s: $left" >&2
     rm -rf "$WORK"
 }
 trap cleanup EXIT

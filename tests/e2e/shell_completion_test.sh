@@ -36,6 +36,12 @@ check_words() {
     completes "tallybook find GAMES.DAT x --field inv" "--field inventory_no"
 }
 
+# A subcommand and an option with their lines of the help, as the program gives them.
+export_line=$("$BIN" __complete_described exp)
+output_line=$("$BIN" __complete_described export G --out)
+[[ "$export_line" == export$'\t'?* && "$output_line" == --output$'\t'?* ]] ||
+    fail "no descriptions from the program: $export_line / $output_line"
+
 shell "bash --norc --noprofile"
 keys "PS1='ready> '; source '$SHARE/bash-completion/completions/tallybook'" Enter
 wait_for "ready>"
@@ -45,12 +51,19 @@ shell "zsh -f"
 keys "PS1='ready> '; fpath=('$SHARE/zsh/site-functions' \$fpath); autoload -U compinit; compinit -u -D" Enter
 wait_for "ready>"
 check_words
+# The list of the options shows each one's line of the help beside it.
+keys C-u "tallybook export GAMES.DAT --" Tab
+wait_for "-- ${output_line#*$'\t'}" 5
+keys C-c
 
 fish_says=$($ENVIRONMENT XDG_CONFIG_HOME="$WORK/home" fish --no-config -c "cd '$WORK'; \
     source '$SHARE/fish/vendor_completions.d/tallybook.fish'; \
     complete -C 'tallybook exp'; complete -C 'tallybook export GAMES.DAT -f j'; \
     complete -C 'tallybook import GA'")
-for expected in export json jsonl GAMES.DAT; do
-    grep -qx -- "$expected" <<< "$fish_says" || fail "fish completed: $fish_says"
+for expected in "$export_line" json jsonl GAMES.DAT; do
+    grep -qxF -- "$expected" <<< "$fish_says" || fail "fish completed: $fish_says"
 done
-echo "3 passed, 0 failed"
+fish_options=$($ENVIRONMENT XDG_CONFIG_HOME="$WORK/home" fish --no-config -c "cd '$WORK'; \
+    source '$SHARE/fish/vendor_completions.d/tallybook.fish'; complete -C 'tallybook export G --'")
+grep -qxF -- "$output_line" <<< "$fish_options" || fail "fish offered the options: $fish_options"
+echo "4 passed, 0 failed"

@@ -12,7 +12,7 @@ shell() {
     T kill-server 2>/dev/null || true
     RUNS=$((RUNS + 1))
     SOCK="$SOCK_BASE-$RUNS"
-    T new-session -d -x 80 -y 25 -s app "cd '$WORK' && env -i HOME='$WORK' \
+    T new-session -d -x 80 -y 25 -s app "cd '$WORK' && env -i HOME='$WORK' HISTFILE= \
         TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
     T set-option -t app status off >/dev/null
     wait_for '$'
