@@ -196,7 +196,8 @@ TEST(CheckCommand, ReportsEachFindingAndTheTotals) {
               "exported\n");
 }
 
-// The totals are summed in double: 83 prices near the largest binary32 add up past its range.
+// Huge prices keep the double sum: 83 prices near the largest binary32 add up past its range.
+// A small one within the decimals is written as a person would.
 TEST(CommandTotals, AreSummedBeyondTheRangeOfAPrice) {
     TempDir dir;
     std::vector<CollectionRecord> records(83, Rec("Big", "", 1, 3.4e38f));
@@ -205,7 +206,7 @@ TEST(CommandTotals, AreSummedBeyondTheRangeOfAPrice) {
     EXPECT_EQ(RunCli({"check", "BIG"}).out, "84 records, total price 2.822E+40\n");
     EXPECT_THAT(RunCli({"find", "BIG", "big"}).out,
                 HasSubstr("83 matches, total price 2.822E+40\n"));
-    EXPECT_THAT(RunCli({"find", "BIG", "small"}).out, HasSubstr("1 match, total price .00001\n"));
+    EXPECT_THAT(RunCli({"find", "BIG", "small"}).out, HasSubstr("1 match, total price 0.00001\n"));
 }
 
 TEST(PrintCommand, TheListingInEachCharacterSet) {

@@ -6,10 +6,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 
+#include "machine/numbers_and_text.h"
 #include "support/case_names.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
@@ -44,7 +49,7 @@ TEST_F(StatsCommand, TableSortsGroupsByCountWithBarsOfHashesOffATerminal) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     // Prices as the decimals they show as: 0.1 + 0.2 is 0.3 here, not 0.30000001192092896.
-    EXPECT_EQ(run.out, R"(6 records, value 27.75, mean 4.625, median 1.25
+    EXPECT_EQ(run.out, R"(6 records, value 27.75, mean 4.63 (to the cent), median 1.25
 
 type       records                             value
 Adventure        3 ##########################  20.55 ##########################
@@ -55,7 +60,7 @@ Arcade           2 #################             2.2 ###
 
 TEST_F(StatsCommand, NoGroupingIsTheSummaryAlone) {
     const CliRun run = RunCli({"stats", "GAMES"});
-    EXPECT_EQ(run.out, "6 records, value 27.75, mean 4.625, median 1.25\n");
+    EXPECT_EQ(run.out, "6 records, value 27.75, mean 4.63 (to the cent), median 1.25\n");
 }
 
 TEST(StatsTable, FitsTheTerminalWithBlocksInUtf8) {
@@ -99,14 +104,14 @@ TEST_F(StatsCommand, CsvTsvAndJsonGiveTheSameFigures) {
     EXPECT_EQ(csv.status, 0);
     EXPECT_EQ(csv.out,
               "group,records,unpriced,value,mean,median\r\n"
-              "(all),6,0,27.75,4.625,1.25\r\n"
-              "1990s,2,0,20.05,10.025,10.025\r\n"
+              "(all),6,0,27.75,4.63,1.25\r\n"
+              "1990s,2,0,20.05,10.03,10.025\r\n"  // means to the cent, medians exact
               "1980s,2,0,0.7,0.35,0.35\r\n"
-              "(not a year),1,0,5,5,5\r\n"  // as many as the next, and worth more
-              "(empty),1,0,2,2,2\r\n");
+              "(not a year),1,0,5,5.00,5\r\n"  // as many as the next, and worth more
+              "(empty),1,0,2,2.00,2\r\n");
     const CliRun tsv = RunCli({"stats", "GAMES", "--by", "YEAR", "-f", "tsv"});
     EXPECT_THAT(tsv.out, HasSubstr("group\trecords\tunpriced\tvalue\tmean\tmedian\n(all)\t6\t0\t"));
-    EXPECT_THAT(tsv.out, HasSubstr("\n19??\t1\t0\t5\t5\t5\n"));
+    EXPECT_THAT(tsv.out, HasSubstr("\n19??\t1\t0\t5\t5.00\t5\n"));
     const CliRun json = RunCli({"stats", "GAMES", "--by", "type", "-f", "json"});
     const nlohmann::json j = nlohmann::json::parse(json.out);
     EXPECT_EQ(j["records"], 6);
@@ -123,7 +128,7 @@ TEST(StatsFigures, PricesThatAreNotNumbersAreCountedButLeftOutOfTheValue) {
                             Rec("A", "", 1), Rec("A", "", 2), Rec("A", "", 10)});
     const CliRun run = RunCli({"stats", "ODD"});
     EXPECT_EQ(run.out,
-              "6 records, value 17, mean 4.25, median 3\n"
+              "6 records, value 17, mean 4.25 (to the cent), median 3\n"
               "2 records have a price that is not a number; they are left out of the value\n");
     WriteCollection("NONE", {});
     EXPECT_EQ(RunCli({"stats", "NONE", "--by", "type"}).out,
@@ -139,7 +144,7 @@ TEST(StatsCommandLine, LeavesOutAPartialRecordAndSaysSo) {
     WriteText("PARTIAL", FileText("GAMES") + std::string(50, 'x'));
     const CliRun run = RunCli({"stats", "PARTIAL"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "2 records, value 5, mean 2.5, median 2.5\n");
+    EXPECT_EQ(run.out, "2 records, value 5, mean 2.50 (to the cent), median 2.5\n");
     EXPECT_EQ(run.err,
               "tallybook stats: PARTIAL: the 50 bytes after record 2 are a partial record, left "
               "out\n");
@@ -159,6 +164,125 @@ TEST(StatsCommandLine, RefusesAnUnknownFieldAndAMissingCollection) {
     const CliRun missing = RunCli({"stats", "ABSENT"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "tallybook stats: File not found: ABSENT\n");
+}
+
+// The one pass over stored blocks gives what the figures are by their definition: each group's
+// prices sorted, summed as decimals, the middle taken. A fixture of 150,000 records, one group
+// big enough for the selection that copies nothing, many small ones, every kind of price, fed
+// in blocks of awkward sizes and through the command line.
+TEST(StatsStreaming, GivesTheFiguresOfTheSortedPricesForEveryGrouping) {
+    TempDir dir;
+    std::vector<CollectionRecord> records;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                         -0.0f,
+                         0.0f,
+                         -12.5f,
+                         3.4e38f,
+                         1e-30f,
+                         1.005f,
+                         65536.5f};
+    for (int i = 0; i < 150000; ++i) {
+        const std::uint32_t r = next();
+        CollectionRecord rec = Rec(r % 10 < 6 ? "Adventure" : "Type " + std::to_string(r % 997),
+                                   std::to_string(1975 + (r >> 8) % 30), 0);
+        SetFieldText(rec, 2, "Company " + std::to_string((r >> 4) % 5000));
+        if (i % 1000 == 7) SetFieldText(rec, 4, "  ");
+        rec.price =
+            i % 501 == 3 ? odd[(r >> 12) % 8] : static_cast<float>((r >> 10) % 10000) / 100.0f;
+        records.push_back(rec);
+    }
+    WriteCollection("BIG", records);
+    std::string bytes = FileText("BIG");
+    const auto* stored = reinterpret_cast<const std::uint8_t*>(bytes.data());
+
+    auto reference = [&](std::optional<StatsGrouping> by) {
+        // By label, as the accumulator meets no order of its own.
+        std::map<std::pair<std::string, bool>, std::vector<float>> groups;
+        std::vector<float> all;
+        for (const CollectionRecord& rec : records) {
+            all.push_back(rec.price);
+            if (!by) continue;
+            // The texts are plain ASCII: a label is the trimmed field.
+            static const std::map<StatsGrouping, int> kField = {
+                {StatsGrouping::Type, 3},     {StatsGrouping::Year, 4},
+                {StatsGrouping::Decade, 4},   {StatsGrouping::Company, 2},
+                {StatsGrouping::DiskType, 6}, {StatsGrouping::Video, 7},
+                {StatsGrouping::Sound, 8}};
+            const std::string text = Trim(FieldText(rec, kField.at(*by)));
+            std::pair<std::string, bool> key = {text, true};
+            if (text.empty())
+                key = {kEmptyGroup, false};
+            else if (*by == StatsGrouping::Decade)
+                key = {text.substr(0, 3) + "0s", true};
+            groups[key].push_back(rec.price);
+        }
+        auto figures = [](std::vector<float> prices) {
+            MoneySum sum;
+            std::vector<float> finite;
+            for (float p : prices) {
+                sum.Add(p);
+                if (std::isfinite(p)) finite.push_back(p);
+            }
+            std::sort(finite.begin(), finite.end(), [](float a, float b) {
+                return a < b || (a == b && std::signbit(a) && !std::signbit(b));
+            });
+            std::vector<std::string> f = {std::to_string(prices.size()),
+                                          std::to_string(sum.unpriced()), SumText(sum)};
+            const std::size_t n = finite.size();
+            f.push_back(n ? MedianText(finite[(n - 1) / 2], finite[n / 2]) : "");
+            return std::pair(f, sum);
+        };
+        auto [whole, wholeSum] = figures(all);
+        std::vector<std::pair<std::string, std::vector<std::string>>> rows = {{"(all)", whole}};
+        std::vector<std::tuple<std::int64_t, MoneySum, std::string, std::vector<std::string>>>
+            sorted;
+        for (auto& [key, prices] : groups) {
+            auto [f, sum] = figures(prices);
+            sorted.emplace_back(static_cast<std::int64_t>(prices.size()), sum, key.first, f);
+        }
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) > std::get<0>(b);
+            return std::get<1>(a).Compare(std::get<1>(b)) > 0;
+        });
+        for (auto& [count, sum, label, f] : sorted) rows.emplace_back(label, f);
+        return rows;
+    };
+    auto rowsOf = [](const CollectionStats& s) {
+        auto f = [](const PriceFigures& p) {
+            return std::vector<std::string>{std::to_string(p.count), std::to_string(p.unpriced),
+                                            p.valueText, p.medianText};
+        };
+        std::vector<std::pair<std::string, std::vector<std::string>>> rows = {{"(all)", f(s.all)}};
+        for (const StatsGroup& g : s.groups) rows.emplace_back(g.label, f(g.figures));
+        return rows;
+    };
+
+    std::vector<std::optional<StatsGrouping>> groupings = {std::nullopt};
+    for (const std::string& name : StatsGroupingNames())
+        groupings.push_back(ParseStatsGrouping(name));
+    for (const std::optional<StatsGrouping>& by : groupings) {
+        SCOPED_TRACE(by ? StatsGroupingName(*by) : "none");
+        const auto expected = reference(by);
+        StatsAccumulator blocks(by);
+        std::size_t at = 0, size = 1;
+        while (at < records.size()) {
+            const std::size_t n = std::min(size, records.size() - at);
+            blocks.Feed(stored + at * kRecordLength, n);
+            at += n;
+            size = size * 3 + 1;
+        }
+        const CollectionStats streamed = blocks.Finish();
+        EXPECT_EQ(rowsOf(streamed), expected);
+        EXPECT_EQ(rowsOf(CollectStats(records, by)), expected);
+        EXPECT_EQ(streamed.all.meanText, MeanText(streamed.all.sum, 3));  // 1.005 shows mills
+    }
+    const CliRun run = RunCli({"stats", "BIG", "--by", "type", "-f", "csv"});
+    const auto expected = reference(StatsGrouping::Type);
+    EXPECT_THAT(run.out, HasSubstr("\r\n(all),150000," + expected[0].second[1] + "," +
+                                   expected[0].second[2] + ","));
+    EXPECT_THAT(run.out, HasSubstr("\r\nAdventure," + expected[1].second[0] + ","));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cli/exchange_values.h"
 #include "cli/progress_line.h"
 #include "cli/whole_collection.h"
+#include "machine/money.h"
 #include "machine/numbers_and_text.h"
 #include "machine/printer.h"
 #include "storage/collection_reader.h"
@@ -58,8 +59,7 @@ void ReportRecord(const std::string& collection, std::int64_t recordNo, const Re
 int RunCheck(const std::string& collection, std::ostream& out) {
     CollectionReader reader(collection);
     std::int64_t findings = 0;
-    // Summed in double, so that a large collection's total neither overflows nor drifts.
-    double total = 0;
+    MoneySum total;  // the prices as the decimals they show as
     ProgressLine progress("tallybook check", static_cast<std::uint64_t>(reader.count()), "records");
     const std::uint8_t* run = nullptr;
     std::int64_t count = 0;
@@ -77,7 +77,7 @@ int RunCheck(const std::string& collection, std::ostream& out) {
                 std::memcpy(bytes.data(), record, kRecordLength);
                 ReportRecord(collection, first + i, bytes, out, findings);
             }
-            total += price;
+            total.Add(price);
         }
     }
     progress.Done();
@@ -94,7 +94,7 @@ int RunCheck(const std::string& collection, std::ostream& out) {
         }
     }
     out << reader.count() << (reader.count() == 1 ? " record" : " records") << ", total price "
-        << Trim(TotalText(total)) << '\n';
+        << TotalPriceText(total) << '\n';
     out.flush();
     return findings == 0 ? 0 : 1;
 }

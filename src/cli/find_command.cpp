@@ -9,6 +9,7 @@
 #include "cli/exchange_writer.h"
 #include "cli/find_scan.h"
 #include "machine/cp437.h"
+#include "machine/money.h"
 #include "machine/numbers_and_text.h"
 #include "search/case_fold.h"
 #include "storage/collection_reader.h"
@@ -51,8 +52,7 @@ int RunFind(const FindOptions& options, std::ostream& out) {
             << Cell("year", 4, false) << "  " << Cell("price", 12, true) << '\n';
     }
     std::int64_t matches = 0;
-    // Summed in double, so that a large collection's total neither overflows nor drifts.
-    double total = 0;
+    MoneySum total;  // the prices as the decimals they show as
     RecordBytes bytes{};
     CollectionRecord r;
     std::string line;
@@ -71,7 +71,7 @@ int RunFind(const FindOptions& options, std::ostream& out) {
             }
             std::memcpy(bytes.data(), record, kRecordLength);
             DecodeRecord(bytes, r);
-            total += r.price;
+            total.Add(r.price);
             line.clear();
             line += Cell(std::to_string(no), 6, true) + "  " + Cell(TrimRight(r.name), 20, false) +
                     "  " + Cell(TrimRight(r.company), 20, false) + "  " +
@@ -85,7 +85,7 @@ int RunFind(const FindOptions& options, std::ostream& out) {
         writer->End();
     } else {
         out << matches << (matches == 1 ? " match" : " matches") << ", total price "
-            << Trim(TotalText(total)) << '\n';
+            << TotalPriceText(total) << '\n';
     }
     out.flush();
     return matches > 0 ? 0 : 1;

@@ -7,8 +7,11 @@
 
 #include "cli/delimited_text.h"
 #include "cli/output_terminal.h"
+#include "cli/progress_line.h"
 #include "cli/whole_collection.h"
+#include "machine/money.h"
 #include "machine/numbers_and_text.h"
+#include "storage/collection_reader.h"
 
 namespace tally {
 
@@ -54,11 +57,10 @@ std::string Bar(double value, double max, int width, bool blocks) {
 // One line, or a figure a line where that is wider than the terminal.
 std::string Summary(const PriceFigures& f, int columns) {
     std::vector<std::string> parts = {
-        std::to_string(f.count) + (f.count == 1 ? " record" : " records"),
-        "value " + NumberText(f.total)};
-    if (f.mean) {
-        parts.push_back("mean " + NumberText(*f.mean));
-        parts.push_back("median " + NumberText(*f.median));
+        std::to_string(f.count) + (f.count == 1 ? " record" : " records"), "value " + f.valueText};
+    if (!f.meanText.empty()) {
+        parts.push_back("mean " + f.meanText + " (" + MeanPrecisionText(f.meanPlaces) + ")");
+        parts.push_back("median " + f.medianText);
     } else {
         parts.push_back("no mean or median");
     }
@@ -78,43 +80,52 @@ std::string Summary(const PriceFigures& f, int columns) {
     return line;
 }
 
-nlohmann::ordered_json Figures(const PriceFigures& f) {
-    nlohmann::ordered_json j;
-    j["records"] = f.count;
-    j["unpriced"] = f.unpriced;
-    j["value"] = f.total;
-    j["mean"] = f.mean ? nlohmann::ordered_json(*f.mean) : nlohmann::ordered_json(nullptr);
-    j["median"] = f.median ? nlohmann::ordered_json(*f.median) : nlohmann::ordered_json(nullptr);
-    return j;
+// A JSON string, escaped as the exchange formats escape one.
+std::string JsonString(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The figures' members, one a line at `indent`; the money as the decimals shown elsewhere.
+void AppendFigures(std::string& out, const PriceFigures& f, const std::string& indent) {
+    auto number = [](const std::string& text) { return text.empty() ? std::string("null") : text; };
+    out += indent + "\"records\": " + std::to_string(f.count) + ",\n";
+    out += indent + "\"unpriced\": " + std::to_string(f.unpriced) + ",\n";
+    out += indent + "\"value\": " + f.valueText + ",\n";
+    out += indent + "\"mean\": " + number(f.meanText) + ",\n";
+    out += indent + "\"median\": " + number(f.medianText);
 }
 
 std::string Report(const CollectionStats& stats, const StatsOptions& options) {
     if (!options.format) return StatsTable(stats, options.by, options.terminal);
     if (*options.format == ExchangeFormat::Json) {
-        nlohmann::ordered_json j = Figures(stats.all);
+        std::string out = "{\n";
+        AppendFigures(out, stats.all, "  ");
+        // JSON's numbers keep no trailing zeros: the places of the means are said.
+        out += ",\n  \"mean_places\": " + std::to_string(stats.all.meanPlaces);
         if (options.by) {
-            j["by"] = StatsGroupingName(*options.by);
-            nlohmann::ordered_json groups = nlohmann::ordered_json::array();
-            for (const StatsGroup& g : stats.groups) {
-                nlohmann::ordered_json row;
-                row["group"] = g.label;
-                row["named"] = g.named;
-                row.update(Figures(g.figures));
-                groups.push_back(std::move(row));
+            out +=
+                ",\n  \"by\": " + JsonString(StatsGroupingName(*options.by)) + ",\n  \"groups\": ";
+            if (stats.groups.empty()) out += "[]";
+            for (std::size_t i = 0; i < stats.groups.size(); ++i) {
+                const StatsGroup& g = stats.groups[i];
+                out += i == 0 ? "[\n" : ",\n";
+                out += "    {\n      \"group\": " + JsonString(g.label) +
+                       ",\n      \"named\": " + (g.named ? "true" : "false") + ",\n";
+                AppendFigures(out, g.figures, "      ");
+                out += "\n    }";
+                if (i + 1 == stats.groups.size()) out += "\n  ]";
             }
-            j["groups"] = std::move(groups);
         }
-        return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+        return out + "\n}\n";
     }
     const Delimited format =
         *options.format == ExchangeFormat::Csv ? Delimited::Csv : Delimited::Tsv;
     std::string out;
     AppendDelimitedRow(out, format, {"group", "records", "unpriced", "value", "mean", "median"});
     auto row = [&](std::string_view label, const PriceFigures& f) {
-        const std::string count = std::to_string(f.count), unpriced = std::to_string(f.unpriced),
-                          value = NumberText(f.total), mean = f.mean ? NumberText(*f.mean) : "",
-                          median = f.median ? NumberText(*f.median) : "";
-        AppendDelimitedRow(out, format, {label, count, unpriced, value, mean, median});
+        const std::string count = std::to_string(f.count), unpriced = std::to_string(f.unpriced);
+        AppendDelimitedRow(out, format,
+                           {label, count, unpriced, f.valueText, f.meanText, f.medianText});
     };
     // The whole collection first, then its groups.
     row("(all)", stats.all);
@@ -135,7 +146,7 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
     for (const StatsGroup& g : stats.groups) {
         labelWidth = std::max(labelWidth, Columns(g.label));
         countWidth = std::max(countWidth, std::to_string(g.figures.count).size());
-        valueWidth = std::max(valueWidth, NumberText(g.figures.total).size());
+        valueWidth = std::max(valueWidth, g.figures.valueText.size());
         maxCount = std::max(maxCount, g.figures.count);
         maxValue = std::max(maxValue, g.figures.total);
     }
@@ -157,7 +168,7 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
                            RightAligned(std::to_string(g.figures.count), countWidth) + " " +
                            Bar(static_cast<double>(g.figures.count), static_cast<double>(maxCount),
                                barWidth, terminal.utf8) +
-                           "  " + RightAligned(NumberText(g.figures.total), valueWidth) + " " +
+                           "  " + RightAligned(g.figures.valueText, valueWidth) + " " +
                            Bar(g.figures.total, maxValue, barWidth, terminal.utf8);
         out += TrimRight(line) + '\n';
     }
@@ -165,10 +176,24 @@ std::string StatsTable(const CollectionStats& stats, std::optional<StatsGrouping
 }
 
 int RunStats(const StatsOptions& options, std::ostream& out, std::ostream& err) {
-    // The command line checks what reached the output, and reports a collection it cannot read.
-    const std::vector<CollectionRecord> records =
-        ReadWholeCollection(options.collection, "stats", err);
-    out << Report(CollectStats(records, options.by), options);
+    // One pass over the stored records, a block at a time; the command line checks what reached
+    // the output, and reports a collection it cannot read.
+    CollectionReader reader(options.collection);
+    if (reader.partialBytes() > 0) {
+        err << "tallybook stats: " << options.collection << ": the " << PartialRecordNote(reader)
+            << ", left out\n";
+    }
+    StatsAccumulator stats(options.by, StatsMedians::Keep, reader.count());
+    ProgressLine progress("tallybook stats", static_cast<std::uint64_t>(reader.count()),
+                          "records read");
+    const std::uint8_t* run = nullptr;
+    std::int64_t count = 0;
+    while (reader.NextRun(run, count)) {
+        stats.Feed(run, static_cast<std::size_t>(count));
+        progress.Update(static_cast<std::uint64_t>(reader.recordNo()));
+    }
+    progress.Done();
+    out << Report(stats.Finish(), options);
     return 0;
 }
 
