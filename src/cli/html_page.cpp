@@ -2,6 +2,7 @@
 #include "cli/html_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -13,6 +14,8 @@
 #include "cli/sha256.h"
 #include "cli/whole_collection.h"
 #include "machine/cp437.h"
+#include "machine/money.h"
+#include "reports/collection_stats.h"
 #include "search/letter_fold.h"
 #include "storage/collection_reader.h"
 #include "storage/record.h"
@@ -34,82 +37,47 @@ constexpr int kTypeField = 3, kYearField = 4;
 __extension__ using Wide = __int128;
 __extension__ using UWide = unsigned __int128;
 
-// A price as money: exactly, as its decimal in millionths, when it is an ordinary one (at most
-// six decimals and twelve digits before the point); otherwise as the double of its decimal.
-// Infinities and NaN are no value at all.
-struct Money {
+// A price as the page holds it: within the money rule, its decimal as a whole number of
+// billionths; outside it, a double; NaN and the infinities no value at all.
+struct PagePrice {
     enum Kind { Exact, Odd, None } kind = None;
-    std::int64_t micros = 0;
-    double value = 0;
-    int decimals = 0;
+    Wide nanos = 0;
+    int places = 0;
+    std::string text;  // the exact decimal, or the shortest form of any other
 };
 
-Money PriceMoney(float price, const std::string& text) {
-    Money m;
+PagePrice ReadPrice(float price) {
+    PagePrice m;
+    m.text = PriceText(price);
     if (!std::isfinite(price)) return m;
-    m.value = std::stod(text);
-    m.kind = Money::Odd;
-    std::size_t at = text[0] == '-' ? 1 : 0;
-    const std::size_t point = text.find('.');
-    if (text.find('e') != std::string::npos) return m;
-    const std::size_t whole = (point == std::string::npos ? text.size() : point) - at;
-    const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
-    if (whole > 12 || decimals > 6) return m;
-    std::int64_t micros = 0;
-    for (; at < text.size(); ++at)
-        if (text[at] != '.') micros = micros * 10 + (text[at] - '0');
-    for (int d = decimals; d < 6; ++d) micros *= 10;
-    // Beyond 2^53 a whole number is no longer exact in the page's script.
-    if (micros >= (std::int64_t{1} << 53)) return m;
-    m.kind = Money::Exact;
-    m.micros = text[0] == '-' ? -micros : micros;
-    m.decimals = decimals;
+    const std::string decimal = PriceDecimalText(price);
+    if (decimal.empty()) {
+        m.kind = PagePrice::Odd;
+        return m;
+    }
+    m.kind = PagePrice::Exact;
+    m.text = decimal;
+    const std::size_t point = decimal.find('.');
+    m.places = point == std::string::npos ? 0 : static_cast<int>(decimal.size() - point - 1);
+    for (char c : decimal)
+        if (c >= '0' && c <= '9') m.nanos = m.nanos * 10 + (c - '0');
+    for (int d = m.places; d < 9; ++d) m.nanos *= 10;
+    if (std::signbit(price)) m.nanos = -m.nanos;
     return m;
 }
 
-// Counts and values, added exactly where the prices are ordinary.
-struct Tally {
-    std::int64_t count = 0;
-    std::int64_t unpriced = 0;
-    Wide micros = 0;
-    double odd = 0;
-    bool anyOdd = false;
-
-    void Add(const Money& m) {
-        ++count;
-        if (m.kind == Money::Exact) micros += m.micros;
-        else if (m.kind == Money::Odd) odd += m.value, anyOdd = true;
-        else ++unpriced;
+// A sum as the page shows money: the exact decimal with the page's places (the cent, or the
+// prices' own finer ones); a sum with a price outside the rule as the command line shows it.
+std::string MoneyText(const MoneySum& sum, int places) {
+    std::string text = SumText(sum);
+    if (!sum.exact() || places == 0) return text;
+    std::size_t point = text.find('.');
+    if (point == std::string::npos) {
+        point = text.size();
+        text += '.';
     }
-};
-
-// The millionths of an exact sum with `decimals` decimals (at least as many as any price has).
-std::string MicrosText(Wide micros, int decimals) {
-    const bool negative = micros < 0;
-    UWide n = negative ? -static_cast<UWide>(micros) : micros;
-    for (int d = decimals; d < 6; ++d) n /= 10;
-    std::string digits;
-    do {
-        digits += static_cast<char>('0' + static_cast<int>(n % 10));
-        n /= 10;
-    } while (n > 0);
-    while (static_cast<int>(digits.size()) <= decimals) digits += '0';
-    std::reverse(digits.begin(), digits.end());
-    if (decimals > 0) digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-    return negative ? "-" + digits : digits;
-}
-
-std::string ValueText(const Tally& t, int decimals) {
-    if (!t.anyOdd) return MicrosText(t.micros, decimals);
-    return NumberText(static_cast<double>(t.micros) / 1e6 + t.odd);
-}
-
-// A price as the table shows it: its decimal with at least the page's decimals.
-void AppendPriceCell(std::string& out, const std::string& text, const Money& m, int decimals) {
-    out += text;
-    if (m.kind != Money::Exact) return;
-    if (m.decimals == 0 && decimals > 0) out += '.';
-    for (int d = m.decimals; d < decimals; ++d) out += '0';
+    while (static_cast<int>(text.size() - point - 1) < places) text += '0';
+    return text;
 }
 
 // A stored text as its glyphs and, beside it, folded as the filter folds.
@@ -140,20 +108,15 @@ std::string_view StoredField(const std::uint8_t* record, int field) {
     return text;
 }
 
-std::string LabelOf(std::string_view stored) {
-    if (stored.empty()) return "(empty)";
-    std::string out;
-    for (char c : stored) out += Glyphs().shown[static_cast<std::uint8_t>(c)];
-    return out;
-}
-
 // A text inside a JSON string in a script element: quotes and backslashes escaped, and < too, so
 // that no "</script" or "<!--" can end or change the element.
 void AppendJsonText(std::string& out, std::string_view utf8) {
     for (char c : utf8) {
         if (c == '"' || c == '\\') out += '\\';
-        if (c == '<') out += "\\u003c";
-        else out += c;
+        if (c == '<')
+            out += "\\u003c";
+        else
+            out += c;
     }
 }
 
@@ -178,68 +141,58 @@ std::string FoldTableJson() {
     return table.dump();
 }
 
-// What the first reading finds: the whole, the groups of the charts, and what the table needs to
-// know before its first row.
+// What the first reading finds: the figures of the whole and of the charts' groups, and what
+// the table needs to know before its first row.
 struct PageFigures {
-    Tally all;
-    std::unordered_map<std::string, Tally> types, years;
-    int decimals = 2;
-    std::size_t priceWidth = 1;
+    CollectionStats types, years;
+    int places = 2;
     // The widest value of each column, in characters (a glyph is one).
     std::size_t widths[kColumnCount] = {};
-    // The sum of every price's size, for the script to know whether plain numbers add them
-    // exactly.
-    Wide magnitude = 0;
+    // The largest price in the page's places, for the script to know whether plain numbers add
+    // every sum exactly.
+    Wide largest = 0;
+    bool anyOdd = false;
 };
 
 PageFigures ReadFigures(CollectionReader& reader) {
+    StatsAccumulator byType(StatsGrouping::Type, StatsMedians::Skip),
+        byYear(StatsGrouping::Year, StatsMedians::Skip);
     PageFigures f;
     const std::uint8_t* run = nullptr;
     std::int64_t count = 0;
-    std::string key, text;
-    std::size_t exactWidth = 0;
+    std::size_t exactWidth = 0, oddWidth = 0;
+    int places = 0;
     while (reader.NextRun(run, count)) {
+        byType.Feed(run, static_cast<std::size_t>(count));
+        byYear.Feed(run, static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i) {
             const std::uint8_t* record = run + static_cast<std::size_t>(i) * kRecordLength;
-            const float price = StoredPrice(record);
-            text.clear();
-            AppendPriceText(text, price);
-            const Money m = PriceMoney(price, text);
-            if (m.kind == Money::Exact) {
-                f.decimals = std::max(f.decimals, m.decimals);
-                f.magnitude += m.micros < 0 ? -m.micros : m.micros;
+            const PagePrice m = ReadPrice(StoredPrice(record));
+            if (m.kind == PagePrice::Exact) {
+                places = std::max(places, m.places);
+                f.largest = std::max(f.largest, m.nanos < 0 ? -m.nanos : m.nanos);
+                // As if shown with nine places; the page's own number is known at the end.
+                exactWidth = std::max(exactWidth, m.text.size() + (m.places == 0 ? 1 : 0) +
+                                                      static_cast<std::size_t>(9 - m.places));
+            } else {
+                f.anyOdd = f.anyOdd || m.kind == PagePrice::Odd;
+                oddWidth = std::max(oddWidth, m.text.size());
             }
             for (int field = 1; field <= kTextFieldCount; ++field)
                 f.widths[field] = std::max(f.widths[field], StoredField(record, field).size());
-            f.widths[kInventoryColumn] = std::max(
-                f.widths[kInventoryColumn], std::to_string(StoredInventory(record)).size());
-            if (m.kind == Money::Exact) {
-                // As if shown with six decimals; the page's own number is known at the end.
-                exactWidth = std::max(exactWidth, text.size() + (m.decimals == 0 ? 1 : 0) +
-                                                      static_cast<std::size_t>(6 - m.decimals));
-            } else {
-                f.priceWidth = std::max(f.priceWidth, text.size());
-            }
-            f.all.Add(m);
-            key.assign(StoredField(record, kTypeField));
-            f.types[key].Add(m);
-            key.assign(StoredField(record, kYearField));
-            f.years[key].Add(m);
+            f.widths[kInventoryColumn] = std::max(f.widths[kInventoryColumn],
+                                                  std::to_string(StoredInventory(record)).size());
         }
     }
-    // The width came with six decimals for the widest; the page shows its own number of them.
-    if (exactWidth > 0)
-        f.priceWidth =
-            std::max(f.priceWidth, exactWidth - static_cast<std::size_t>(6 - f.decimals));
-    f.widths[kRecordColumn] = std::to_string(f.all.count).size();
-    f.widths[kPriceColumn] = f.priceWidth;
+    f.types = byType.Finish();
+    f.years = byYear.Finish();
+    f.places = std::max(2, places);
+    f.widths[kRecordColumn] = std::to_string(f.types.all.count).size();
+    f.widths[kPriceColumn] = std::max(
+        oddWidth, exactWidth > 0 ? exactWidth - static_cast<std::size_t>(9 - f.places) : 0);
+    for (int d = f.places; d < 9; ++d) f.largest /= 10;
     return f;
 }
-
-struct ChartRow {
-    std::string label;
-    Tally tally;
-};
 
 std::string Thousands(std::int64_t n) {
     std::string digits = std::to_string(n);
@@ -248,92 +201,64 @@ std::string Thousands(std::int64_t n) {
     return digits;
 }
 
+std::string Plural(std::int64_t n, const char* one, const char* many) {
+    return Thousands(n) + " " + (n == 1 ? one : many);
+}
+
 void AppendChart(std::string& out, const char* id, const char* caption,
-                 const std::vector<ChartRow>& rows, int decimals) {
+                 const std::vector<StatsGroup>& rows, int places) {
     std::int64_t max = 1;
-    for (const ChartRow& r : rows) max = std::max(max, r.tally.count);
+    for (const StatsGroup& r : rows) max = std::max(max, r.figures.count);
     out += "<figure id=\"";
     out += id;
     out += "\"><figcaption>";
     out += caption;
     out += "</figcaption>\n<div class=\"bars\" role=\"list\">\n";
-    for (const ChartRow& r : rows) {
+    for (const StatsGroup& r : rows) {
         // The bar is drawn in a box of its own that stretches with the window: no label or
         // figure is ever scaled, and no bar reaches past its chart.
-        const std::int64_t length = std::max<std::int64_t>(1, r.tally.count * 1000 / max);
+        const std::int64_t length = std::max<std::int64_t>(1, r.figures.count * 1000 / max);
         out += "<div role=\"listitem\"><span class=\"label\">";
         AppendHtmlEscaped(out, r.label);
-        out += "</span><svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" "
-               "aria-hidden=\"true\"><rect width=\"" +
-               std::to_string(length) + "\" height=\"10\"/></svg><span class=\"figure\">" +
-               Thousands(r.tally.count) + " \u00B7 " + ValueText(r.tally, decimals) +
-               "</span></div>\n";
+        out +=
+            "</span><svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" "
+            "aria-hidden=\"true\"><rect width=\"" +
+            std::to_string(length) + "\" height=\"10\"/></svg><span class=\"figure\">" +
+            Thousands(r.figures.count) + " \u00B7 " + MoneyText(r.figures.sum, places) +
+            "</span></div>\n";
     }
     out += "</div></figure>\n";
 }
 
-std::vector<ChartRow> TypeRows(const PageFigures& f) {
-    std::vector<ChartRow> rows;
-    for (const auto& [key, tally] : f.types) rows.push_back({key, tally});
-    std::sort(rows.begin(), rows.end(), [](const ChartRow& a, const ChartRow& b) {
-        if (a.tally.count != b.tally.count) return a.tally.count > b.tally.count;
-        return a.label < b.label;
-    });
-    if (rows.size() > kChartTypes + 1) {
-        ChartRow rest{std::to_string(rows.size() - kChartTypes) + " other types", {}};
-        for (std::size_t i = kChartTypes; i < rows.size(); ++i) {
-            const Tally& t = rows[i].tally;
-            rest.tally.count += t.count;
-            rest.tally.unpriced += t.unpriced;
-            rest.tally.micros += t.micros;
-            rest.tally.odd += t.odd;
-            rest.tally.anyOdd = rest.tally.anyOdd || t.anyOdd;
-        }
-        rows.resize(kChartTypes);
-        for (ChartRow& r : rows) r.label = LabelOf(r.label);
-        rows.push_back(rest);
-        return rows;
+// The groups past `keep` as one row, "12 other types".
+void FoldRest(std::vector<StatsGroup>& rows, std::size_t keep, const char* what) {
+    if (rows.size() <= keep + 1) return;
+    StatsGroup rest;
+    rest.label = std::to_string(rows.size() - keep) + " other " + what;
+    rest.named = false;
+    for (std::size_t i = keep; i < rows.size(); ++i) {
+        rest.figures.count += rows[i].figures.count;
+        rest.figures.sum.Add(rows[i].figures.sum);
     }
-    for (ChartRow& r : rows) r.label = LabelOf(r.label);
+    rows.resize(keep);
+    rows.push_back(rest);
+}
+
+// Types by count, most first (the order the figures come in).
+std::vector<StatsGroup> TypeRows(const PageFigures& f) {
+    std::vector<StatsGroup> rows = f.types.groups;
+    FoldRest(rows, kChartTypes, "types");
     return rows;
 }
 
-// Years in their order: four digits first, then anything else typed there, then the empty year.
-std::vector<ChartRow> YearRows(const PageFigures& f) {
-    std::vector<ChartRow> rows;
-    for (const auto& [key, tally] : f.years) rows.push_back({key, tally});
-    auto rank = [](const std::string& y) {
-        if (y.empty()) return 2;
-        const bool digits = y.size() == 4 && std::all_of(y.begin(), y.end(), [](char c) {
-                                return c >= '0' && c <= '9';
-                            });
-        return digits ? 0 : 1;
-    };
-    std::sort(rows.begin(), rows.end(), [&](const ChartRow& a, const ChartRow& b) {
-        const int ra = rank(a.label), rb = rank(b.label);
-        return ra != rb ? ra < rb : a.label < b.label;
+// Years in their order: the years typed, then the empty year.
+std::vector<StatsGroup> YearRows(const PageFigures& f) {
+    std::vector<StatsGroup> rows = f.years.groups;
+    std::stable_sort(rows.begin(), rows.end(), [](const StatsGroup& a, const StatsGroup& b) {
+        return a.named != b.named ? a.named : a.label < b.label;
     });
-    if (rows.size() > kChartYears + 1) {
-        ChartRow rest{std::to_string(rows.size() - kChartYears) + " other years", {}};
-        for (std::size_t i = kChartYears; i < rows.size(); ++i) {
-            const Tally& t = rows[i].tally;
-            rest.tally.count += t.count;
-            rest.tally.unpriced += t.unpriced;
-            rest.tally.micros += t.micros;
-            rest.tally.odd += t.odd;
-            rest.tally.anyOdd = rest.tally.anyOdd || t.anyOdd;
-        }
-        rows.resize(kChartYears);
-        for (ChartRow& r : rows) r.label = LabelOf(r.label);
-        rows.push_back(rest);
-        return rows;
-    }
-    for (ChartRow& r : rows) r.label = LabelOf(r.label);
+    FoldRest(rows, kChartYears, "years");
     return rows;
-}
-
-std::string Plural(std::int64_t n, const char* one, const char* many) {
-    return Thousands(n) + " " + (n == 1 ? one : many);
 }
 
 void Flush(std::string& page, std::ostream& out) {
@@ -347,8 +272,8 @@ struct RowTexts {
     std::string cells[kColumnCount];
 };
 
-void ReadRow(const std::uint8_t* record, std::int64_t number, int decimals, RowTexts& row,
-             Money& money) {
+void ReadRow(const std::uint8_t* record, std::int64_t number, int places, RowTexts& row,
+             PagePrice& price) {
     row.cells[0] = std::to_string(number);
     for (int f = 1; f <= kTextFieldCount; ++f) {
         std::string& cell = row.cells[f];
@@ -356,12 +281,39 @@ void ReadRow(const std::uint8_t* record, std::int64_t number, int decimals, RowT
         for (char c : StoredField(record, f)) cell += Glyphs().shown[static_cast<std::uint8_t>(c)];
     }
     row.cells[kInventoryColumn] = std::to_string(StoredInventory(record));
-    const float price = StoredPrice(record);
-    std::string text;
-    AppendPriceText(text, price);
-    money = PriceMoney(price, text);
-    row.cells[kPriceColumn].clear();
-    AppendPriceCell(row.cells[kPriceColumn], text, money, decimals);
+    price = ReadPrice(StoredPrice(record));
+    std::string& cell = row.cells[kPriceColumn];
+    cell = price.text;
+    if (price.kind != PagePrice::Exact) return;
+    if (price.places == 0) cell += '.';
+    for (int d = price.places; d < places; ++d) cell += '0';
+}
+
+// The price in the page's places as a whole number for the script: a JSON number where a double
+// holds it exactly, else its digits in a string the script reads as a BigInt ("u..."). A price
+// outside the rule comes as its text, one that is no number as null.
+void AppendScriptPrice(std::string& out, const PagePrice& price, int places) {
+    if (price.kind == PagePrice::None) {
+        out += "null";
+        return;
+    }
+    if (price.kind == PagePrice::Odd) {
+        out += '"' + price.text + '"';
+        return;
+    }
+    Wide units = price.nanos;
+    for (int d = places; d < 9; ++d) units /= 10;
+    const bool negative = units < 0;
+    UWide n = negative ? -static_cast<UWide>(units) : static_cast<UWide>(units);
+    std::string digits;
+    do {
+        digits += static_cast<char>('0' + static_cast<int>(n % 10));
+        n /= 10;
+    } while (n > 0);
+    if (negative) digits += '-';
+    std::reverse(digits.begin(), digits.end());
+    const bool safe = (negative ? -units : units) < (static_cast<Wide>(1) << 53);
+    out += safe ? digits : "\"u" + digits + '"';
 }
 
 }  // namespace
@@ -390,8 +342,8 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
     }
 }
 
-void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options,
-                   std::ostream& out, std::ostream& err) {
+void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options, std::ostream& out,
+                   std::ostream& err) {
     CollectionReader first(collection);
     if (first.partialBytes() > 0) {
         err << "tallybook export: " << collection << ": the " << PartialRecordNote(first)
@@ -401,7 +353,8 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     ProgressLine progress("tallybook export", static_cast<std::uint64_t>(2 * records), "records");
     const PageFigures f = ReadFigures(first);
     progress.Update(static_cast<std::uint64_t>(records));
-    const int decimals = f.decimals;
+    const int places = f.places;
+    const MoneySum& value = f.types.all.sum;
     const bool plain = records <= kPlainTableRecords;
 
     std::string page;
@@ -421,24 +374,26 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     page += "</style>\n</head>\n<body>\n<header>\n<h1>";
     AppendHtmlEscaped(page, options.title);
     page += "</h1>\n<p id=\"summary\">" + Plural(records, "record", "records") + " \u00B7 " +
-            Plural(static_cast<std::int64_t>(f.types.size()), "type", "types") + " \u00B7 " +
-            Plural(static_cast<std::int64_t>(f.years.size()), "year", "years") + " \u00B7 value " +
-            ValueText(f.all, decimals);
-    if (f.all.unpriced > 0)
-        page += " (" + Plural(f.all.unpriced, "price is", "prices are") + " not a number)";
+            Plural(static_cast<std::int64_t>(f.types.groups.size()), "type", "types") + " \u00B7 " +
+            Plural(static_cast<std::int64_t>(f.years.groups.size()), "year", "years") +
+            " \u00B7 value " + MoneyText(value, places);
+    if (value.unpriced() > 0)
+        page += " (" + Plural(value.unpriced(), "price is", "prices are") + " not a number)";
     page += "</p>\n<p id=\"made\">Made by Tallybook on <time>";
     AppendHtmlEscaped(page, options.made);
     page += "</time></p>\n</header>\n<div class=\"charts\">\n";
-    AppendChart(page, "types", "By type", TypeRows(f), decimals);
-    AppendChart(page, "years", "By year", YearRows(f), decimals);
+    AppendChart(page, "types", "By type", TypeRows(f), places);
+    AppendChart(page, "years", "By year", YearRows(f), places);
     page += "</div>\n";
 
-    page += "<p id=\"tools\" hidden><label>Filter <input id=\"filter\" type=\"search\" "
-            "autocomplete=\"off\" spellcheck=\"false\"></label> <span id=\"shown\" "
-            "aria-live=\"polite\"></span></p>\n";
+    page +=
+        "<p id=\"tools\" hidden><label>Filter <input id=\"filter\" type=\"search\" "
+        "autocomplete=\"off\" spellcheck=\"false\"></label> <span id=\"shown\" "
+        "aria-live=\"polite\"></span></p>\n";
     // The scripted table: a header row and the rows in the window, drawn by the script.
-    page += "<div id=\"grid\" role=\"table\" aria-label=\"Records\" hidden><div id=\"head\" "
-            "role=\"row\">";
+    page +=
+        "<div id=\"grid\" role=\"table\" aria-label=\"Records\" hidden><div id=\"head\" "
+        "role=\"row\">";
     for (int c = 0; c < kColumnCount; ++c) {
         page += c == 0 || c >= kInventoryColumn
                     ? "<span role=\"columnheader\" class=\"n\"><button type=\"button\">"
@@ -467,12 +422,11 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     // of the scripted one, a block at a time.
     std::string data;
     data.reserve(kFlushSize);
-    std::string table;
     CollectionReader second(collection);
     const std::uint8_t* run = nullptr;
     std::int64_t count = 0, number = 0;
     RowTexts row;
-    Money money;
+    PagePrice price;
     std::string folded;
     // The data blocks come after the table: written to their own buffer, which is flushed into
     // the page once the table is whole. With no plain table they stream straight out.
@@ -496,7 +450,7 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     while (second.NextRun(run, count) && number < records) {
         for (std::int64_t i = 0; i < count && number < records; ++i) {
             const std::uint8_t* record = run + static_cast<std::size_t>(i) * kRecordLength;
-            ReadRow(record, ++number, decimals, row, money);
+            ReadRow(record, ++number, places, row, price);
             if (inChunk == 0) startChunk();
             if (inChunk > 0) {
                 shownList += ',';
@@ -522,16 +476,7 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
             foldedList += '"';
             foldedList += folded;
             foldedList += '"';
-            if (money.kind == Money::Exact) {
-                // In the page's decimals: a whole number the script adds exactly.
-                std::int64_t u = money.micros;
-                for (int d = decimals; d < 6; ++d) u /= 10;
-                priceList += std::to_string(u);
-            } else if (money.kind == Money::Odd) {
-                priceList += '"' + NumberText(money.value) + '"';
-            } else {
-                priceList += "null";
-            }
+            AppendScriptPrice(priceList, price, places);
             if (++inChunk == kChunkRecords) endChunk();
             if (plain) {
                 page += "<tr>";
@@ -554,14 +499,13 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     if (plain) page += "</tbody>\n</table>\n</noscript>\n";
     page += data;
     data.clear();
-    Wide units = f.magnitude;
-    for (int d = decimals; d < 6; ++d) units /= 10;
+    // Plain numbers add the prices exactly while no sum can pass 2^53; past that, BigInts.
     nlohmann::json figures = {
         {"count", number},
-        {"decimals", decimals},
+        {"places", places},
         {"widths", f.widths},
         {"plain", kPlainTableRecords},
-        {"safe", units < (static_cast<Wide>(1) << 53)},
+        {"safe", f.largest * std::max<std::int64_t>(1, number) < (static_cast<Wide>(1) << 53)},
     };
     page += "<script type=\"application/json\" id=\"figures\">";
     page += figures.dump();

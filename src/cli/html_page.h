@@ -23,8 +23,8 @@ inline constexpr std::int64_t kPlainTableRecords = 50000;
 // Reads the collection twice, the figures first and then the rows, so that memory stays the same
 // at any size. Throws ServiceError when it cannot be read; says on `err` when bytes after the last
 // record are a partial one, which is left out.
-void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options,
-                   std::ostream& out, std::ostream& err);
+void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options, std::ostream& out,
+                   std::ostream& err);
 
 // Text with &, <, >, " and ' as entities: safe in an element and in a quoted attribute.
 void AppendHtmlEscaped(std::string& out, std::string_view text);

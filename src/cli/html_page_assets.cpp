@@ -5,8 +5,8 @@ namespace tally {
 
 namespace {
 
-constexpr const char* kHeadings[] = {"Record #", "Name",      "Company", "Type",
-                                     "Year",     "Disks",     "Disk Type", "Video",
+constexpr const char* kHeadings[] = {"Record #", "Name",        "Company",   "Type",
+                                     "Year",     "Disks",       "Disk Type", "Video",
                                      "Sound",    "Inventory #", "Price"};
 
 constexpr std::string_view kStyle = R"css(
@@ -47,6 +47,7 @@ figcaption { font-weight: 600; margin-bottom: .3em; }
 #head button { font: inherit; font-weight: 600; color: inherit; background: none; border: 0;
   padding: 3px 0; cursor: pointer; text-align: inherit; width: 100%; white-space: normal; }
 #head > .n { justify-content: end; }
+#head > .n button { text-align: right; }
 #head [aria-sort=ascending] button::after { content: " \25B2"; }
 #head [aria-sort=descending] button::after { content: " \25BC"; }
 #body { position: relative; }
@@ -95,9 +96,11 @@ constexpr std::string_view kScript = R"js(
   function byId(id) { return doc.getElementById(id); }
   var figures = JSON.parse(byId("figures").textContent);
   var FOLD = JSON.parse(byId("fold").textContent);
-  var N = figures.count, D = figures.decimals;
+  var N = figures.count, D = figures.places;
   var shownText = new Array(N), foldedText = new Array(N);
-  var units = new Float64Array(N), oddPrice = new Map();
+  // A price in whole units of the page's places (NaN for none); the few past 2^53 as BigInts,
+  // those outside the money rule as doubles.
+  var units = new Float64Array(N), bigUnits = new Map(), oddPrice = new Map();
   var at = 0;
   doc.querySelectorAll("script.rows").forEach(function (block) {
     var c = JSON.parse(block.textContent);
@@ -108,7 +111,8 @@ constexpr std::string_view kScript = R"js(
       if (typeof p === "number") units[at] = p;
       else {
         units[at] = NaN;
-        if (p !== null) oddPrice.set(at, Number(p));
+        if (typeof p === "string" && p[0] === "u") bigUnits.set(at, BigInt(p.slice(1)));
+        else if (p !== null) oddPrice.set(at, Number(p));
       }
     }
     block.remove();
@@ -126,6 +130,7 @@ constexpr std::string_view kScript = R"js(
     for (var k = 0; k < count; k++) {
       var r = list === null ? k : list[k], u = units[r];
       if (u === u) exact += figures.safe ? u : BigInt(u);
+      else if (bigUnits.has(r)) exact += bigUnits.get(r);
       else if (oddPrice.has(r)) { odd += oddPrice.get(r); anyOdd = true; }
     }
     if (!anyOdd) return money(exact);
@@ -259,7 +264,8 @@ constexpr std::string_view kScript = R"js(
       keys = new Float64Array(N);
       for (r = 0; r < N; r++) {
         var u = units[r];
-        keys[r] = u === u ? u / Math.pow(10, D) : oddPrice.has(r) ? oddPrice.get(r) : NaN;
+        keys[r] = u === u ? u / Math.pow(10, D) : bigUnits.has(r) ?
+            Number(bigUnits.get(r)) / Math.pow(10, D) : oddPrice.has(r) ? oddPrice.get(r) : NaN;
       }
     } else {
       keys = new Array(N);
@@ -352,9 +358,15 @@ constexpr std::string_view kScript = R"js(
 
 }  // namespace
 
-std::string_view HtmlPageStyle() { return kStyle; }
-std::string_view HtmlPageScript() { return kScript; }
+std::string_view HtmlPageStyle() {
+    return kStyle;
+}
+std::string_view HtmlPageScript() {
+    return kScript;
+}
 
-const char* HtmlColumnHeading(int column) { return kHeadings[column]; }
+const char* HtmlColumnHeading(int column) {
+    return kHeadings[column];
+}
 
 }  // namespace tally
