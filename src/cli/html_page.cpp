@@ -80,19 +80,12 @@ std::string MoneyText(const MoneySum& sum, int places) {
     return text;
 }
 
-// A stored text as its glyphs and, beside it, folded as the filter folds.
+// Each stored byte as its glyph in UTF-8 (a space as itself).
 struct GlyphForms {
     std::string shown[256];
-    std::string folded[256];
     GlyphForms() {
-        for (int code = 0; code < 256; ++code) {
-            const std::string glyph = ExchangeText(std::string(1, static_cast<char>(code)));
-            shown[code] = code == ' ' ? " " : glyph;
-            std::u32string chars, fold;
-            DecodeUtf8(shown[code], chars);
-            for (char32_t ch : chars) AppendFoldedLetter(fold, ch);
-            for (char32_t ch : fold) AppendUtf8(folded[code], ch);
-        }
+        for (int code = 0; code < 256; ++code)
+            shown[code] = code == ' ' ? " " : ExchangeText(std::string(1, static_cast<char>(code)));
     }
 };
 
@@ -427,21 +420,17 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     std::int64_t count = 0, number = 0;
     RowTexts row;
     PagePrice price;
-    std::string folded;
     // The data blocks come after the table: written to their own buffer, which is flushed into
     // the page once the table is whole. With no plain table they stream straight out.
     auto startChunk = [&] { data += "<script type=\"application/json\" class=\"rows\">{\"r\":["; };
-    std::string shownList, foldedList, priceList;
+    std::string shownList, priceList;
     std::int64_t inChunk = 0;
     auto endChunk = [&] {
         data += shownList;
-        data += "],\"f\":[";
-        data += foldedList;
         data += "],\"p\":[";
         data += priceList;
         data += "]}</script>\n";
         shownList.clear();
-        foldedList.clear();
         priceList.clear();
         inChunk = 0;
     };
@@ -454,28 +443,14 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
             if (inChunk == 0) startChunk();
             if (inChunk > 0) {
                 shownList += ',';
-                foldedList += ',';
                 priceList += ',';
             }
             shownList += '"';
-            folded.clear();
-            for (int c = 0; c < kColumnCount; ++c) {
-                if (c > 0) {
-                    if (c > 1) shownList += "\\t";
-                    folded += "\\t";
-                }
-                if (c > 0) AppendJsonText(shownList, row.cells[c]);
-                if (c >= 1 && c <= kTextFieldCount) {
-                    for (char ch : StoredField(record, c))
-                        AppendJsonText(folded, Glyphs().folded[static_cast<std::uint8_t>(ch)]);
-                } else {
-                    folded += row.cells[c];
-                }
+            for (int c = 1; c < kColumnCount; ++c) {
+                if (c > 1) shownList += "\\t";
+                AppendJsonText(shownList, row.cells[c]);
             }
             shownList += '"';
-            foldedList += '"';
-            foldedList += folded;
-            foldedList += '"';
             AppendScriptPrice(priceList, price, places);
             if (++inChunk == kChunkRecords) endChunk();
             if (plain) {

@@ -85,10 +85,10 @@ table.plain thead th { position: sticky; top: 0; }
 }
 )css";
 
-// The records come as JSON in blocks of the page: each record's texts as shown and as the filter
-// folds them (tab between fields), and its price in whole units of the page's decimals, so that
-// every total is exact. Only the rows in the window are drawn; a sort and a filter are orders of
-// record numbers.
+// The records come as JSON in blocks of the page: each record's cells as shown (a tab between
+// them) and its price in whole units of the page's places, so that every total is exact. Only
+// the rows in the window are drawn; a sort and a filter are orders of record numbers. The texts
+// are folded for the filter when it is first used.
 constexpr std::string_view kScript = R"js(
 (function () {
   "use strict";
@@ -97,7 +97,7 @@ constexpr std::string_view kScript = R"js(
   var figures = JSON.parse(byId("figures").textContent);
   var FOLD = JSON.parse(byId("fold").textContent);
   var N = figures.count, D = figures.places;
-  var shownText = new Array(N), foldedText = new Array(N);
+  var shownText = new Array(N), foldedText = null;
   // A price in whole units of the page's places (NaN for none); the few past 2^53 as BigInts,
   // those outside the money rule as doubles.
   var units = new Float64Array(N), bigUnits = new Map(), oddPrice = new Map();
@@ -106,7 +106,6 @@ constexpr std::string_view kScript = R"js(
     var c = JSON.parse(block.textContent);
     for (var i = 0; i < c.r.length; i++, at++) {
       shownText[at] = c.r[i];
-      foldedText[at] = c.f[i];
       var p = c.p[i];
       if (typeof p === "number") units[at] = p;
       else {
@@ -140,6 +139,22 @@ constexpr std::string_view kScript = R"js(
     var out = "";
     for (var ch of text) { var f = FOLD[ch]; out += f === undefined ? ch : f; }
     return out;
+  }
+  // Every record's cells folded, the record number first. The browser's own lower case is the
+  // fold's for every letter a record can hold but a final sigma; the accents go after it.
+  var OTHER = /[^\x00-\x7f]/, OTHERS = /[^\x00-\x7f]/g;
+  function foldOther(ch) {
+    if (ch === "\u03c2") return "\u03c3";
+    var f = FOLD[ch];
+    return f === undefined ? ch : f;
+  }
+  function foldAll() {
+    if (foldedText !== null) return;
+    foldedText = new Array(N);
+    for (var r = 0; r < N; r++) {
+      var low = (String(r + 1) + "\t" + shownText[r]).toLowerCase();
+      foldedText[r] = OTHER.test(low) ? low.replace(OTHERS, foldOther) : low;
+    }
   }
   function field(line, index) {
     var from = 0;
@@ -232,6 +247,7 @@ constexpr std::string_view kScript = R"js(
     // More letters narrow the rows already shown; anything else looks at every record.
     var within = needle !== "" && want.indexOf(needle) !== -1 ? view : null;
     needle = want;
+    foldAll();
     if (want === "") mask = null;
     else {
       var next = new Uint8Array(N), k, r;
@@ -268,6 +284,7 @@ constexpr std::string_view kScript = R"js(
             Number(bigUnits.get(r)) / Math.pow(10, D) : oddPrice.has(r) ? oddPrice.get(r) : NaN;
       }
     } else {
+      foldAll();
       keys = new Array(N);
       for (r = 0; r < N; r++) keys[r] = natural(field(foldedText[r], column));
     }

@@ -36,7 +36,9 @@ Subcommand Export() {
             auto format = std::make_shared<std::string>(ExchangeFormats().front().name);
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("-f,--format", *format,
-                           ExchangeFormatNames(", ") + " (default " + *format + ")")
+                           ExchangeFormatNames(", ") + " (default " + *format +
+                               "); html is one web page: the counts, the value and charts by "
+                               "type and by year, then every record to sort and filter")
                 ->check(CLI::IsMember(ExchangeFormatNameList(FormatUse::Export), CLI::ignore_case));
             app.add_option("-o,--output", options->output, "The file to write (- is stdout)");
             app.add_flag("--bom", options->byteOrderMark,

@@ -41,6 +41,7 @@ ROWS = [
     ("Three Dollars", "Sums", "Money", "2002", "19.95"),
     ("Three Dollars II", "Sums", "Money", "2002", "19.99"),
     ("Three Dollars III", "Sums", "Money", "2002", "19.99"),
+    ("ΓΩΣ", "", "", "", "0"),  # a final sigma, which a browser's lower case writes apart
 ]
 
 failures = []
@@ -178,7 +179,7 @@ def desktop_checks(url, output):
         check(types[0] == "Money5 · 60.23" and types[1] == "Adventure3 · 120.45",
               f"types by count, their values exact: {types[:2]}")
         summary = d.find_element(By.ID, "summary").text
-        check(summary.startswith("12 records · 6 types · 8 years · value 206.43"),
+        check(summary.startswith("13 records · 6 types · 8 years · value 206.43"),
               f"the counts at the top: {summary}")
         check(re.fullmatch(r"Made by Tallybook on \d{4}-\d\d-\d\d \d\d:\d\d",
                            d.find_element(By.ID, "made").text) is not None, "the date made")
@@ -200,16 +201,19 @@ def desktop_checks(url, output):
         shown = typed(d, "CAFE")
         check(sorted(column(d, 1)) == sorted(["Café Déjà", "CAFE OLE", "Cafeteria Tycoon"]),
               f"the filter folds case and accents: {column(d, 1)}")
-        check(shown == "3 of 12 records shown, value 32.20", f"the count and value: {shown}")
+        check(shown == "3 of 13 records shown, value 32.20", f"the count and value: {shown}")
         d.find_element(By.ID, "filter").send_keys(" d")  # "CAFE d"
         check(column(d, 1) == ["Café Déjà"], f"more letters narrow it: {column(d, 1)}")
         typed(d, "déjà")
         check(sorted(column(d, 1)) == ["Café Déjà", "Déjà Vu"], "an accented filter")
-        check(typed(d, "penny") == "2 of 12 records shown, value 0.30",
+        typed(d, "γωσ")
+        check(column(d, 1) == ["ΓΩΣ"], f"Greek capitals and the final sigma fold: {column(d, 1)}")
+        check(typed(d, "penny") == "2 of 13 records shown, value 0.30",
               "0.1 + 0.2 is 0.30 in the filtered total")
-        check(typed(d, "three dollars") == "3 of 12 records shown, value 59.93",
+        check(typed(d, "three dollars") == "3 of 13 records shown, value 59.93",
               "19.95 + 19.99 + 19.99 is 59.93")
-        check(typed(d, "") == "12 of 12 records shown, value 206.43", "the filter emptied")
+        shown = typed(d, "")
+        check(shown == "13 of 13 records shown, value 206.43", f"the filter emptied: {shown}")
 
         d.execute_cdp_cmd("Emulation.setEmulatedMedia", {
             "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
@@ -236,7 +240,7 @@ def desktop_checks(url, output):
             check("By type" in first and "Money" in first and "60.23" in first,
                   f"{name}: the charts on the first page, their figures whole")
             check("Pages:           1" in info or "Pages: 1" in " ".join(info.split()),
-                  f"{name}: one page for twelve records")
+                  f"{name}: one page for the thirteen records")
         d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
         d.set_window_size(794, 1123)  # A4 at 96 dpi
         d.execute_script("window.dispatchEvent(new Event('beforeprint'))")
