@@ -3,7 +3,7 @@
 """The exported web page in a real browser (Debian's chromium, headless) at 32,767 and at
 1,000,000 records: how long the export takes and how much memory it holds, how soon the page
 is usable, how long a filter and a sort take there, and how much memory the browser then holds.
-Each page is loaded RUNS times in a fresh tab; medians.
+Each page is loaded RUNS times, each time in a browser of its own; medians.
 
     /usr/bin/python3 bench/html_page_figures.py build/tallybook [RUNS]
 """
@@ -85,21 +85,21 @@ def measure(tallybook, work, count, runs):
         seconds, kib = timed.stderr.split()[-2:]
         export_s.append(float(seconds))
         export_kib.append(int(kib))
-    figures = {k: [] for k in ("usable", "filter", "narrow", "clear", "price", "name", "pss",
-                               "heap")}
-    with Browser(width=1280, height=800) as b:
-        d = b.driver
-        d.set_page_load_timeout(600)
-        d.set_script_timeout(600)
-        pids = tree(b.driver.service.process.pid)
-        d.get("about:blank")
-        blank = pss_mib(tree(b.driver.service.process.pid))
-        for _ in range(runs):
+    figures = {k: [] for k in ("usable", "filter", "narrow", "clear", "price", "name", "open",
+                               "acted", "heap")}
+    for _ in range(runs):
+        # A browser of its own for each load, so that no earlier page's memory is counted.
+        with Browser(width=1280, height=800) as b:
+            d = b.driver
+            d.set_page_load_timeout(600)
+            d.set_script_timeout(600)
             d.get("about:blank")
+            blank = pss_mib(tree(b.driver.service.process.pid))
             d.get("file://" + page)
             while d.execute_script("return document.body && document.body.dataset.ready") is None:
                 time.sleep(0.01)
             figures["usable"].append(float(d.execute_script("return document.body.dataset.ready")))
+            figures["open"].append(pss_mib(tree(b.driver.service.process.pid)) - blank)
             act = lambda s: d.execute_async_script(TIMED % s)  # noqa: E731
             figures["filter"].append(act("const f = document.getElementById('filter');"
                                          "f.value = 'caf\u00e9 1'; f.dispatchEvent(new Event('input'));"))
@@ -109,10 +109,9 @@ def measure(tallybook, work, count, runs):
                                         "f.value = ''; f.dispatchEvent(new Event('input'));"))
             figures["price"].append(act("document.querySelectorAll('#head button')[10].click();"))
             figures["name"].append(act("document.querySelectorAll('#head button')[1].click();"))
-            pids = tree(b.driver.service.process.pid)
-            figures["pss"].append(pss_mib(pids) - blank)
-            figures["heap"].append(d.execute_script(
-                "return performance.memory.usedJSHeapSize / 1048576"))
+            figures["acted"].append(pss_mib(tree(b.driver.service.process.pid)) - blank)
+            figures["heap"].append(d.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"] /
+                                   2**20)
     med = statistics.median
     size = os.path.getsize(page) / 2**20
     print(f"{count} records: page {size:.1f} MiB, export median {med(export_s):.2f} s "
@@ -124,9 +123,10 @@ def measure(tallybook, work, count, runs):
                       ("clear", "filter emptied"), ("price", "sort by price"),
                       ("name", "sort by name")):
         print(f"  {what}: median {med(figures[key]):.0f} ms")
-    print(f"  browser memory over a blank tab (PSS of every chromium process): median "
-          f"{med(figures['pss']):.0f} MiB ({med(figures['pss']) / size:.1f}x the page); "
-          f"JS heap {med(figures['heap']):.0f} MiB")
+    print(f"  browser memory over a blank tab (PSS of every chromium process), median: "
+          f"{med(figures['open']):.0f} MiB open ({med(figures['open']) / size:.1f}x the page), "
+          f"{med(figures['acted']):.0f} MiB after the filter and the sorts "
+          f"({med(figures['acted']) / size:.1f}x); JS heap then {med(figures['heap']):.0f} MiB")
     os.unlink(page)
     os.unlink(os.path.join(work, name))
     return med(figures["usable"])
