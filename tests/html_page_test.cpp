@@ -106,6 +106,9 @@ TEST(HtmlPage, TheTopSaysTheTitleTheCountsAndTheExactValue) {
     EXPECT_THAT(page, HasSubstr("<title>GAMES</title>"));
     EXPECT_THAT(page, HasSubstr("<h1>GAMES</h1>"));
     EXPECT_THAT(page, HasSubstr("5 records · 2 types · 2 years · value 60.23</p>"));
+    // The same total as the command line's.
+    EXPECT_THAT(RunCli({"stats", "GAMES.DAT"}).out, HasSubstr("value 60.23"));
+    EXPECT_THAT(RunCli({"check", "GAMES.DAT"}).out, HasSubstr("60.23"));
     EXPECT_THAT(page, HasSubstr(">2 · 0.30</span>"));   // 0.1 + 0.2
     EXPECT_THAT(page, HasSubstr(">3 · 59.93</span>"));  // 19.95 + 19.99 + 19.99
     EXPECT_TRUE(std::regex_search(page, std::regex("Made by Tallybook on <time>"
@@ -134,6 +137,16 @@ TEST(HtmlPage, PricesKeepTheirOwnPlacesAndOddOnesTheirForm) {
     const std::string huge = Page();
     EXPECT_THAT(huge, HasSubstr("\"p\":[\"3e+38\",100]"));
     EXPECT_THAT(huge, HasSubstr("<td class=\"n\">3e+38</td>"));
+}
+
+TEST(HtmlPage, AnEmptyCollectionIsAPageOfNoRows) {
+    TempDir dir;
+    WriteCollection("GAMES.DAT", {});
+    const std::string page = Page();
+    EXPECT_THAT(page, HasSubstr("0 records · 0 types · 0 years · value 0.00</p>"));
+    EXPECT_EQ(Count(page, "<tr>"), 1u);  // the plain table's header
+    EXPECT_EQ(Count(page, "class=\"rows\""), 0u);
+    EXPECT_THAT(page, HasSubstr("\"count\":0"));
 }
 
 TEST(HtmlPage, IsNotOfferedToFindOrImport) {
