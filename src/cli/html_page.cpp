@@ -3,11 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
-#include "cli/delimited_text.h"
 #include "cli/exchange_values.h"
 #include "cli/html_page_assets.h"
 #include "cli/progress_line.h"
@@ -31,9 +28,7 @@ constexpr std::int64_t kChunkRecords = 4096;
 constexpr std::size_t kChartTypes = 24;
 constexpr std::size_t kChartYears = 80;
 
-constexpr int kTypeField = 3, kYearField = 4;
-
-// Sums of millionths: a million prices of a trillion each still add exactly.
+// A price in billionths: the money rule's largest (below 10^15) has more than 63 bits of them.
 __extension__ using Wide = __int128;
 __extension__ using UWide = unsigned __int128;
 
@@ -420,8 +415,8 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     std::int64_t count = 0, number = 0;
     RowTexts row;
     PagePrice price;
-    // The data blocks come after the table: written to their own buffer, which is flushed into
-    // the page once the table is whole. With no plain table they stream straight out.
+    // The data blocks come after the plain table, so they wait for its end in a buffer of their
+    // own (at most kPlainTableRecords records' worth); without a plain table they stream out.
     auto startChunk = [&] { data += "<script type=\"application/json\" class=\"rows\">{\"r\":["; };
     std::string shownList, priceList;
     std::int64_t inChunk = 0;
@@ -434,8 +429,6 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
         priceList.clear();
         inChunk = 0;
     };
-    // With a plain table the data waits for the table's end, at most kPlainTableRecords
-    // records' worth; without one it streams out.
     while (second.NextRun(run, count) && number < records) {
         for (std::int64_t i = 0; i < count && number < records; ++i) {
             const std::uint8_t* record = run + static_cast<std::size_t>(i) * kRecordLength;
