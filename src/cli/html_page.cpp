@@ -389,7 +389,7 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
         page += HtmlColumnHeading(c);
         page += "</button></span>";
     }
-    page += "</div><div id=\"body\" role=\"rowgroup\"><div id=\"rows\"></div></div></div>\n";
+    page += "</div><div id=\"body\" role=\"presentation\"><div id=\"rows\" role=\"rowgroup\"></div></div></div>\n";
     page += "<div id=\"paper\"></div>\n";
     page += "<noscript>";
     if (!plain) {
