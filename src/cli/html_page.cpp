@@ -389,7 +389,9 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
         page += HtmlColumnHeading(c);
         page += "</button></span>";
     }
-    page += "</div><div id=\"body\" role=\"presentation\"><div id=\"rows\" role=\"rowgroup\"></div></div></div>\n";
+    page +=
+        "</div><div id=\"body\" role=\"presentation\"><div id=\"rows\" "
+        "role=\"rowgroup\"></div></div></div>\n";
     page += "<div id=\"paper\"></div>\n";
     page += "<noscript>";
     if (!plain) {
@@ -397,7 +399,8 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
                 " records, too many for a plain table: it needs scripts to show them.</p>"
                 "</noscript>\n";
     } else {
-        page += "<table class=\"plain\">\n<thead><tr>";
+        // In a frame of its own, which scrolls sideways on a narrow screen rather than the page.
+        page += "<div class=\"frame\"><table class=\"plain\">\n<thead><tr>";
         for (int c = 0; c < kColumnCount; ++c) {
             page += c == 0 || c >= kInventoryColumn ? "<th scope=\"col\" class=\"n\">"
                                                     : "<th scope=\"col\">";
@@ -464,7 +467,7 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
         progress.Update(static_cast<std::uint64_t>(records + number));
     }
     if (inChunk > 0) endChunk();
-    if (plain) page += "</tbody>\n</table>\n</noscript>\n";
+    if (plain) page += "</tbody>\n</table></div>\n</noscript>\n";
     page += data;
     data.clear();
     // Plain numbers add the prices exactly while no sum can pass 2^53; past that, BigInts.

@@ -56,6 +56,7 @@ figcaption { font-weight: 600; margin-bottom: .3em; }
 .tr:hover { background: var(--hover); }
 .tr > span { padding: 0 .5ch; white-space: pre; overflow: hidden; text-overflow: ellipsis; }
 .n { text-align: right; font-variant-numeric: tabular-nums; }
+.frame { overflow-x: auto; max-width: 100%; }
 table.plain, #paper table { border-collapse: collapse;
   font: 13px/1.5 ui-monospace, "DejaVu Sans Mono", monospace; }
 table.plain th, table.plain td, #paper th, #paper td { padding: 0 .5ch; text-align: left;
@@ -80,6 +81,7 @@ table.plain thead th { position: sticky; top: 0; }
     overflow-wrap: anywhere; padding: 0 .4ch; }
   table.plain .n, #paper .n { white-space: nowrap; }
   table.plain thead th { position: static; }
+  .frame { overflow: visible; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; }
 }

@@ -284,6 +284,12 @@ def no_script_checks(url, output):
         heads = [th.text for th in d.find_elements(By.CSS_SELECTOR, "table.plain th")]
         check(heads == HEADINGS, f"with scripts off the same headers: {heads}")
         d.save_screenshot(os.path.join(output, "html_page_no_script.png"))
+        phone(d)
+        d.get(url)
+        width, window, right = overflow(d)
+        check(width <= window, f"with scripts off on a phone the page keeps to its width "
+              f"({width} of {window})")
+        d.save_screenshot(os.path.join(output, "html_page_no_script_390x844.png"))
 
 
 def large_checks(tallybook, work, output):
