@@ -2,6 +2,7 @@
 #include "cli/export_command.h"
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,12 +23,25 @@ namespace tally {
 
 namespace {
 
+// Now, in local time, as the page says when it was made.
+std::string MadeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
 void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err) {
     const std::string& collection = options.collection;
     if (options.format == ExchangeFormat::Html) {
-        // The page's charts need every record before its table starts.
-        WriteHtmlPage(std::filesystem::path(collection).filename().string(),
-                      ReadWholeCollection(collection, "export", err), to);
+        HtmlPageOptions page;
+        page.title = options.title.empty() ? std::filesystem::path(collection).stem().string()
+                                           : options.title;
+        if (page.title.empty()) page.title = std::filesystem::path(collection).filename().string();
+        page.made = MadeText();
+        WriteHtmlPage(collection, page, to, err);
         return;
     }
     CollectionReader reader(collection);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// tallybook export COLLECTION [--format FORMAT] [--output FILE] [--bom]
+// tallybook export COLLECTION [--format FORMAT] [--output FILE] [--bom] [--title TEXT]
 #include <ostream>
 #include <string>
 
@@ -15,6 +15,8 @@ struct ExportOptions {
     std::string output;
     // A UTF-8 byte-order mark first (csv and tsv).
     bool byteOrderMark = false;
+    // The web page's title; empty: the collection's name without its extension.
+    std::string title;
 };
 
 // The exit status: 0, or 1 when the output file cannot be written; a collection that cannot be

@@ -30,18 +30,25 @@ std::vector<std::string> ColumnNames() {
 
 Subcommand Export() {
     return {
-        "export", "COLLECTION [-f " + ExchangeFormatNames("|") + "] [-o FILE] [--bom]",
+        "export",
+        "COLLECTION [-f " + ExchangeFormatNames("|") + "] [-o FILE] [--bom] [--title TEXT]",
         "every record as text, to stdout unless --output", [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<ExportOptions>();
             auto format = std::make_shared<std::string>(ExchangeFormats().front().name);
             app.add_option("COLLECTION", options->collection, "The collection file")->required();
             app.add_option("-f,--format", *format,
-                           ExchangeFormatNames(", ") + " (default " + *format + ")")
+                           ExchangeFormatNames(", ") + " (default " + *format +
+                               "); html is one web page: the counts, the value and charts by "
+                               "type and by year, then every record to sort and filter")
                 ->check(OneOf(ExchangeFormatNameList(FormatUse::Export)));
             app.add_option("-o,--output", options->output, "The file to write (- is stdout)");
             app.add_flag("--bom", options->byteOrderMark,
                          "A UTF-8 byte-order mark first, for spreadsheets (csv and tsv)");
-            return [options, format](std::ostream& out, std::ostream& err) {
+            CLI::Option* title = app.add_option(
+                "--title", options->title,
+                "The web page's title (html; default the collection's name without its "
+                "extension)");
+            return [options, format, title](std::ostream& out, std::ostream& err) {
                 options->format = *ParseExchangeFormat(*format);
                 const bool table = options->format == ExchangeFormat::Csv ||
                                    options->format == ExchangeFormat::Tsv;
@@ -49,6 +56,10 @@ Subcommand Export() {
                     // JSON readers refuse a byte-order mark.
                     err << "tallybook export: --bom is for csv and tsv; see tallybook export "
                            "--help\n";
+                    return 2;
+                }
+                if (title->count() > 0 && options->format != ExchangeFormat::Html) {
+                    err << "tallybook export: --title is for html; see tallybook export --help\n";
                     return 2;
                 }
                 return RunExport(*options, out, err);
