@@ -327,6 +327,15 @@ TEST_F(SortTest, OneRecordIsNeitherReadNorWritten) {
     EXPECT_EQ(h.Cells(13, 26, 54), "╚" + Times(27, "═") + "╝");
 }
 
+TEST_F(SortTest, EscClosesTheMessageOfASortThatNeverShowedItsBox) {
+    // Only a sort that offered to stop on Esc has an Esc to account for.
+    Open({Named("b"), Named("a")});
+    h.script().Key(keys::kEnter).Key(keys::kEsc);
+    EXPECT_TRUE(h.RunUntilDry([&] { SortMenu(h.p); }));
+    EXPECT_EQ(ReadCollection("C"), (std::vector{Named("a"), Named("b")}));
+    EXPECT_EQ(h.Cells(6, 32, 46), "Sort Records by");  // the menu again
+}
+
 // Each menu item sorts by its own field: two records that every other field puts in order and
 // that the chosen one puts the other way round.
 class SortMenuItem : public SortTest, public ::testing::WithParamInterface<int> {};
