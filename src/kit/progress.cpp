@@ -95,13 +95,13 @@ void Progress::Look(bool force) {
 
 int Progress::Percent() const {
     if (weightAll_ == 0) return 100;
-    const double part =
-        total_ == 0 ? 1.0
-                    : static_cast<double>(std::min(done_, total_)) / static_cast<double>(total_);
-    const double weight = stage_ < stages_.size() ? static_cast<double>(stages_[stage_].weight) : 0;
-    const double share =
-        (static_cast<double>(weightBefore_) + weight * part) / static_cast<double>(weightAll_);
-    return std::clamp(static_cast<int>(share * 100), 0, 100);
+    // In whole numbers, so that one part alone shows done * 100 / total exactly.
+    const std::uint64_t weight = stage_ < stages_.size() ? stages_[stage_].weight : 0;
+    const std::uint64_t total = std::max<std::uint64_t>(total_, 1);
+    const std::uint64_t part = total_ == 0 ? 1 : std::min(done_, total_);
+    const std::uint64_t share =
+        (weightBefore_ * total + weight * part) * 100 / (weightAll_ * total);
+    return static_cast<int>(std::min<std::uint64_t>(share, 100));
 }
 
 std::string Progress::StageLine() const {
