@@ -48,8 +48,8 @@ test: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# Everything built, every test run but the slow ones that must run alone (labelled slow: the
-# real windows and the Ctrl-Z rounds); a few minutes where `make test` takes several.
+# Everything built, every test run but the slow ones (labelled slow: the real windows and the
+# Ctrl-Z rounds, which run alone, and the sort through a slow link); a few minutes where `make test` takes several.
 test-fast: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE slow

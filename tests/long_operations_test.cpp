@@ -141,7 +141,9 @@ TEST_P(CancelledOperation, EscLeavesTheCollectionExactlyAsItWasAndSaysSo) {
     EXPECT_TRUE(h.RunUntilDry([&] { c.run(h.p); }));  // waits on the message
     ASSERT_FALSE(seen.rows.empty()) << "the progress box never showed";
     EXPECT_NE(seen.rows[3].find("%"), std::string::npos);
-    EXPECT_NE(seen.rows[4].find("Press ESC to stop"), std::string::npos);
+    // The sort names its parts on a row of its own, which puts the hint a row lower.
+    const int hintRow = seen.rows[4].find("Press ESC to stop") != std::string::npos ? 4 : 5;
+    EXPECT_NE(seen.rows[hintRow].find("Press ESC to stop"), std::string::npos);
     EXPECT_EQ(Trim(h.Cells(10, 26, 54)), c.cancelled);
     EXPECT_EQ(Trim(h.Cells(12, 26, 54)), c.note);
     EXPECT_EQ(Trim(h.Cells(13, 26, 54)), "Press any key to continue");
@@ -170,6 +172,130 @@ TEST_F(LongOperation, SortShowsItsProgressAndDropsTheKeysTypedMeanwhile) {
     ASSERT_EQ(sorted.size(), static_cast<std::size_t>(kRecords));
     for (std::size_t i = 1; i < sorted.size(); ++i)
         ASSERT_LE(FieldText(sorted[i - 1], 1), FieldText(sorted[i], 1)) << "place " << i;
+}
+
+// What the box showed at each present of a sort, with the clock's time.
+struct Frame {
+    double at;
+    std::string stage, bar, hint;  // rows 12 to 14 inside the box
+};
+
+// A collection large enough that the ordering is merged in passes and told many times.
+class LargeSort : public ::testing::Test {
+  protected:
+    static constexpr int kMany = 50000;
+    void SetUp() override {
+        std::vector<CollectionRecord> records;
+        for (int i = 0; i < kMany; ++i) {
+            const int n = static_cast<int>((static_cast<long long>(i) * 7919) % kMany);
+            records.push_back(MakeRecord("Title " + std::to_string(100000 + n), n % 30000));
+        }
+        WriteCollection("C", records);
+        h.p.collectionName = "C";
+        h.machine.files.OpenRandom("C", 1, kRecordLength);
+        before = ReadBytes("C");
+        h.terminal.onPresent = [this](const Screen& screen) {
+            if (screen.RowText(10).find("Sorting Records") == std::string::npos) return;
+            frames.push_back({h.clock.Peek(), Trim(h.Cells(12, 26, 54)), h.Cells(13, 28, 52),
+                              Trim(h.Cells(14, 26, 54))});
+            if (onFrame) onFrame(frames.back());
+        };
+    }
+    std::vector<std::string> Stages() const {
+        std::vector<std::string> names;
+        for (const Frame& f : frames) {
+            const std::string name = f.stage.substr(0, f.stage.find(' '));
+            if (names.empty() || names.back() != name) names.push_back(name);
+        }
+        return names;
+    }
+    Harness h;
+    std::vector<std::uint8_t> before;
+    std::vector<Frame> frames;
+    std::function<void(const Frame&)> onFrame;
+};
+
+TEST_F(LargeSort, TheBoxMovesAtLeastEveryQuarterSecondThroughTheOrderingAndTheSave) {
+    h.clock.TickEveryRead(0.05);
+    EXPECT_TRUE(h.RunUntilDry([&] { SortRecords(h.p, 1); }));  // waits on "Records Sorted"
+    ASSERT_FALSE(frames.empty()) << "the progress box never showed";
+    EXPECT_EQ(Stages(), (std::vector<std::string>{"Ordering", "Writing", "Syncing", "Saving"}));
+    // From the first drawing to the last, something in the box changes at least every quarter
+    // second, and the figure never goes back.
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        EXPECT_LE(f.bar.substr(f.bar.size() - 4), "100%");
+        if (f.stage == frames[i - 1].stage && f.bar == frames[i - 1].bar) {
+            std::size_t first = i - 1;
+            while (first > 0 && frames[first - 1].stage == f.stage &&
+                   frames[first - 1].bar == f.bar)
+                --first;
+            EXPECT_LE(f.at - frames[first].at, 0.25 + 1e-9)
+                << "the box stood still at \"" << f.stage << "\" from " << frames[first].at;
+        }
+    }
+    for (const Frame& f : frames) {
+        if (f.stage == "Saving") {
+            EXPECT_EQ(f.hint, "The change is being kept");
+        } else {
+            EXPECT_EQ(f.hint, "Press ESC to stop") << f.stage;
+        }
+    }
+    EXPECT_EQ(frames.back().stage, "Saving");
+    EXPECT_EQ(frames.back().bar, Times(20, "█") + " 100%");
+    EXPECT_EQ(h.Cells(10, 34, 47), "Records Sorted");
+    EXPECT_NE(ReadBytes("C"), before);
+    EXPECT_EQ(ReadBytes("C.BAK"), before);
+}
+
+TEST_F(LargeSort, EscWhileTheFileIsMadeDurableStillStopsIt) {
+    h.clock.TickEveryRead(0.05);
+    bool typed = false;
+    onFrame = [&](const Frame& f) {
+        if (f.stage.starts_with("Syncing") && !typed) h.script().Key(keys::kEsc);
+        typed = typed || f.stage.starts_with("Syncing");
+    };
+    EXPECT_TRUE(h.RunUntilDry([&] { SortRecords(h.p, 1); }));
+    EXPECT_EQ(Trim(h.Cells(10, 26, 54)), "Sort Cancelled");
+    EXPECT_EQ(ReadBytes("C"), before);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"C"}));
+}
+
+// On a slow link the user sees the box late and their Esc comes after the sort is done: the
+// result is not closed unseen, and the message says why the sort did not stop.
+TEST_F(LargeSort, AnEscThatComesAfterTheSortSaysItWasDoneFirst) {
+    struct Case {
+        const char* label;
+        bool duringSave;  // the Esc comes while the change is kept, else once the message shows
+    };
+    for (const Case c : {Case{"at the message", false}, Case{"while saving", true}}) {
+        SCOPED_TRACE(c.label);
+        WriteBytes("C", before);
+        std::filesystem::remove("C.BAK");
+        h.machine.files.CloseAll();
+        h.machine.files.OpenRandom("C", 1, kRecordLength);
+        frames.clear();
+        h.clock.TickEveryRead(0.05);
+        bool typed = false;
+        if (c.duringSave) {
+            onFrame = [&](const Frame& f) {
+                if (f.stage == "Saving" && !typed) h.script().Key(keys::kEsc);
+                typed = typed || f.stage == "Saving";
+            };
+        } else {
+            onFrame = {};
+            h.script().Wait(60).Key(keys::kEsc);  // comes once the program waits for a key
+        }
+        EXPECT_TRUE(h.RunUntilDry([&] { SortRecords(h.p, 1); }));
+        EXPECT_EQ(h.Cells(9, 26, 54), "╔" + Times(27, "═") + "╗");
+        EXPECT_EQ(Trim(h.Cells(10, 27, 53)), "Records Sorted");
+        EXPECT_EQ(Trim(h.Cells(12, 27, 53)), "The sort was done before");
+        EXPECT_EQ(Trim(h.Cells(13, 27, 53)), "the Esc arrived.");
+        EXPECT_EQ(Trim(h.Cells(14, 27, 53)), "Press any key to continue");
+        EXPECT_EQ(h.Cells(15, 26, 54), "╚" + Times(27, "═") + "╝");
+        EXPECT_EQ(ReadBytes("C.BAK"), before);  // sorted, the old version the backup
+        EXPECT_NE(ReadBytes("C"), before);
+    }
 }
 
 TEST_F(LongOperation, DeleteThatLastsStillDeletesTheRecordTyped) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -221,6 +222,51 @@ TEST_F(SortTest, LeavesTheFileAsTheBubbleSortOnTheFileDoes) {
     }
 }
 
+// Large enough to be merged in runs: runs of unequal length, a last run alone, keys that agree
+// on their first eight bytes and many that are equal. Two records are in order when a sort of
+// the two alone leaves them so; equal ones (which a sort of the two leaves as they came, either
+// way round) keep the order they had.
+TEST_F(SortTest, RecordsMergedInRunsComeInOrderAndEqualKeysKeepTheirOrder) {
+    std::mt19937 rng(20270101);
+    const auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    for (const std::size_t count :
+         {std::size_t{4097}, std::size_t{3 * 4096 + 17}, std::size_t{20000}}) {
+        std::vector<RecordBytes> records(count);
+        for (RecordBytes& bytes : records) {
+            CollectionRecord r =
+                MakeRecord(std::string(pick(2) ? "Same prefix " : "same Prefix ") +
+                               static_cast<char>('a' + pick(6)),
+                           static_cast<int>(pick(7)) - 3, 0.5f * static_cast<float>(pick(9)));
+            bytes = EncodeRecord(r);
+        }
+        for (const int sortKey : {1, 9, 10}) {
+            std::vector<double> shares;
+            const std::vector<std::uint32_t> order =
+                SortedOrder(records, sortKey, [&](double share) { shares.push_back(share); });
+            ASSERT_EQ(order.size(), count);
+            std::vector<bool> seen(count);
+            for (std::uint32_t i : order) seen[i] = true;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), true), static_cast<long>(count));
+            for (std::size_t place = 1; place < count; ++place) {
+                const std::uint32_t a = order[place - 1], b = order[place];
+                const std::vector<RecordBytes> pair{records[a], records[b]};
+                const std::vector<RecordBytes> swapped{records[b], records[a]};
+                ASSERT_EQ(SortedOrder(pair, sortKey), (std::vector<std::uint32_t>{0, 1}))
+                    << count << " records, key " << sortKey << ", place " << place;
+                if (SortedOrder(swapped, sortKey) == std::vector<std::uint32_t>{0, 1}) {
+                    ASSERT_LT(a, b) << "equal keys out of their order, place " << place;
+                }
+            }
+            // The share told only grows, and ends at the whole.
+            ASSERT_FALSE(shares.empty());
+            EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+            EXPECT_EQ(shares.back(), 1.0);
+        }
+    }
+}
+
 TEST_F(SortTest, AFileInOrderIsNotWrittenAndEqualKeysStay) {
     Open({Named("Apple"), Named("apple"), Named("Banana"), Named("banana"), Named("cherry")});
     const std::uint64_t before = h.machine.files.writes();
@@ -279,6 +325,15 @@ TEST_F(SortTest, OneRecordIsNeitherReadNorWritten) {
     EXPECT_EQ(h.Cells(10, 26, 54), "║       Records Sorted      ║");
     EXPECT_EQ(h.Cells(12, 26, 54), "║ Press any key to continue ║");
     EXPECT_EQ(h.Cells(13, 26, 54), "╚" + Times(27, "═") + "╝");
+}
+
+TEST_F(SortTest, EscClosesTheMessageOfASortThatNeverShowedItsBox) {
+    // Only a sort that offered to stop on Esc has an Esc to account for.
+    Open({Named("b"), Named("a")});
+    h.script().Key(keys::kEnter).Key(keys::kEsc);
+    EXPECT_TRUE(h.RunUntilDry([&] { SortMenu(h.p); }));
+    EXPECT_EQ(ReadCollection("C"), (std::vector{Named("a"), Named("b")}));
+    EXPECT_EQ(h.Cells(6, 32, 46), "Sort Records by");  // the menu again
 }
 
 // Each menu item sorts by its own field: two records that every other field puts in order and

@@ -13,6 +13,7 @@
 #include "kit/console.h"
 #include "kit/progress.h"
 #include "machine/files.h"
+#include "machine/key_codes.h"
 #include "machine/numbers_and_text.h"
 #include "machine/service_error.h"
 #include "ops/field_menu.h"
@@ -48,8 +49,7 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
     // Each record's key leads with a number whose order is the key's order: for a text, its
     // first eight bytes upper-cased, big-endian; for a number, the key moved up by 32768. Only
     // texts that agree on those eight bytes need the rest of their bytes compared, and those are
-    // read from the records themselves. The entries and the order come to 16 bytes a record, a
-    // seventh of the records they order.
+    // read from the records themselves.
     struct Entry {
         std::uint32_t leadHigh;
         std::uint32_t leadLow;
@@ -57,6 +57,7 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
     };
     if (records.size() > std::numeric_limits<std::uint32_t>::max())
         throw ServiceError("Too many records to sort");
+    const std::size_t n = records.size();
     const std::size_t at = FieldOffset(sortKey);
     const bool text = sortKey >= 1 && sortKey <= kTextFieldCount;
     const std::size_t width = text ? static_cast<std::size_t>(FieldWidth(sortKey)) : 0;
@@ -64,14 +65,43 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
     const auto upper = [](std::uint8_t ch) {
         return static_cast<std::uint8_t>(UpperChar(static_cast<char>(ch)));
     };
+    // Equal keys keep their order, as they do when neighbours are exchanged only where the later
+    // one is less: the index breaks every tie, so that no two entries are equal. The rest of a
+    // text compares as unsigned bytes.
+    const auto less = [&](const Entry& a, const Entry& b) {
+        if (a.leadHigh != b.leadHigh) return a.leadHigh < b.leadHigh;
+        if (a.leadLow != b.leadLow) return a.leadLow < b.leadLow;
+        for (std::size_t c = leadWidth; c < width; ++c) {
+            const std::uint8_t x = upper(records[a.index][at + c]);
+            const std::uint8_t y = upper(records[b.index][at + c]);
+            if (x != y) return x < y;
+        }
+        return a.index < b.index;
+    };
 
-    // The keys are about a tenth of the work, the comparisons the rest: about n log2 n of them.
+    // The order is made in passes whose number is known before it starts, so that its share
+    // done only grows and ends at 1: the keys (one pass), blocks of kBlock entries sorted where
+    // they lie (counted as the log2 kBlock passes a merge would make of them), then the merges
+    // of neighbouring runs, each pass doubling the runs' length.
+    constexpr std::size_t kBlock = 4096;
+    constexpr std::size_t kBlockPasses = 12;
+    static_assert(std::size_t{1} << kBlockPasses == kBlock);
+    std::size_t mergePasses = 0;
+    for (std::size_t run = kBlock; run < n; run *= 2) ++mergePasses;
+    const double units =
+        static_cast<double>(n) * static_cast<double>(1 + kBlockPasses + mergePasses);
     constexpr std::size_t kEvery = std::size_t{1} << 16;
-    const double n = static_cast<double>(records.size());
-    const double comparisons = n * std::max(1.0, std::log2(n));
-    std::vector<Entry> entries(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (working && i % kEvery == 0) working(0.1 * static_cast<double>(i) / n);
+    std::size_t done = 0, nextTell = kEvery;
+    const auto moved = [&](std::size_t count) {
+        done += count;
+        if (working && done >= nextTell) {
+            nextTell = done + kEvery;
+            working(std::min(1.0, static_cast<double>(done) / units));
+        }
+    };
+
+    std::vector<Entry> entries(n);
+    for (std::size_t i = 0; i < n; ++i) {
         std::uint64_t lead = 0;
         if (text) {
             for (std::size_t c = 0; c < leadWidth; ++c)
@@ -83,38 +113,81 @@ std::vector<std::uint32_t> SortedOrder(std::span<const RecordBytes> records, int
         }
         entries[i] = Entry{static_cast<std::uint32_t>(lead >> 32), static_cast<std::uint32_t>(lead),
                            static_cast<std::uint32_t>(i)};
+        moved(1);
+    }
+    for (std::size_t from = 0; from < n; from += kBlock) {
+        const std::size_t to = std::min(n, from + kBlock);
+        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
+                  entries.begin() + static_cast<std::ptrdiff_t>(to), less);
+        moved((to - from) * kBlockPasses);
     }
 
-    // Equal keys keep their order, as they do when neighbours are exchanged only where the later
-    // one is less: the index breaks every tie, so an unstable sort in place (which needs no
-    // buffer beside the entries) gives the stable order. The rest of a text compares as
-    // unsigned bytes.
-    std::size_t compared = 0;
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (working && ++compared % kEvery == 0)
-            working(0.1 + 0.9 * std::min(1.0, static_cast<double>(compared) / comparisons));
-        if (a.leadHigh != b.leadHigh) return a.leadHigh < b.leadHigh;
-        if (a.leadLow != b.leadLow) return a.leadLow < b.leadLow;
-        for (std::size_t c = leadWidth; c < width; ++c) {
-            const std::uint8_t x = upper(records[a.index][at + c]);
-            const std::uint8_t y = upper(records[b.index][at + c]);
-            if (x != y) return x < y;
+    // Two neighbouring runs merge where they lie, the shorter of them moved aside first, so that
+    // the room beside the entries is half of them at most: 18 bytes a record at the most, the
+    // order included, about a seventh of the records themselves.
+    std::vector<Entry> aside(mergePasses > 0 ? (n + 1) / 2 : 0);
+    Entry* const e = entries.data();
+    for (std::size_t run = kBlock; run < n; run *= 2) {
+        for (std::size_t from = 0; from < n; from += 2 * run) {
+            const std::size_t middle = std::min(n, from + run);
+            const std::size_t to = std::min(n, from + 2 * run);
+            if (middle == to || !less(e[middle], e[middle - 1])) {
+                moved(to - from);  // already in order
+                continue;
+            }
+            // A long merge tells how far it has got on the way.
+            std::size_t step = 0, told = 0;
+            const auto tick = [&] {
+                if (++step < kEvery) return;
+                moved(step);
+                told += step;
+                step = 0;
+            };
+            if (middle - from <= to - middle) {
+                // The left run aside, then the smaller front of both, from the front.
+                Entry* left = aside.data();
+                Entry* const leftEnd = std::copy(e + from, e + middle, left);
+                Entry* right = e + middle;
+                Entry* const rightEnd = e + to;
+                Entry* out = e + from;
+                while (left < leftEnd && right < rightEnd) {
+                    *out++ = less(*right, *left) ? *right++ : *left++;
+                    tick();
+                }
+                std::copy(left, leftEnd, out);  // the rest of the right run lies in place
+            } else {
+                // The right run aside, then the larger back of both, from the back.
+                Entry* const rightBegin = aside.data();
+                Entry* right = std::copy(e + middle, e + to, rightBegin);
+                Entry* left = e + middle;
+                Entry* const leftBegin = e + from;
+                Entry* out = e + to;
+                while (left > leftBegin && right > rightBegin) {
+                    *--out = less(right[-1], left[-1]) ? *--left : *--right;
+                    tick();
+                }
+                std::copy_backward(rightBegin, right, out);
+            }
+            moved(to - from - told);
         }
-        return a.index < b.index;
-    });
-    std::vector<std::uint32_t> order(records.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
+    }
+    std::vector<Entry>().swap(aside);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = entries[i].index;
+    if (working) working(1.0);
     return order;
 }
 
-bool SortCollection(Program& p, int sortKey) {
+SortProgress SortCollection(Program& p, int sortKey) {
     const std::int64_t n = RecordCount(p);
-    if (n < 2) return false;
+    if (n < 2) return {};
     const auto count = static_cast<std::size_t>(n);
-    // The work in records' worth: reading them, ordering them (about four reads' worth) and
-    // writing them.
-    constexpr std::size_t kReadShare = 1, kOrderShare = 4, kWriteShare = 2;
-    Progress progress(p, "Sorting Records", (kReadShare + kOrderShare + kWriteShare) * count);
+    // The parts weighed by the time they take: reading the records from the cache, ordering
+    // them, writing them (to the cache) and waiting for the disk to have them.
+    enum Part : std::size_t { kReading, kOrdering, kWriting, kSyncing };
+    Progress progress(p, "Sorting Records",
+                      {{"Reading", 1}, {"Ordering", 4}, {"Writing", 2}, {"Syncing", 3}});
+    progress.Begin(kReading, count);
     // One copy of the records, read straight into memory that is never zero-filled first, in
     // runs so that a long read shows how far it has got.
     const auto records = std::make_unique_for_overwrite<RecordBytes[]>(count);
@@ -123,57 +196,85 @@ bool SortCollection(Program& p, int sortKey) {
         const std::size_t m = std::min(kReadRun, count - at);
         p.machine.files.GetRecords(kCollectionFile, static_cast<std::int64_t>(at) + 1,
                                    static_cast<std::int64_t>(m), records[at].data());
-        progress.Update(kReadShare * (at + m));
+        progress.Update(at + m);
     }
     const std::span<const RecordBytes> all(records.get(), count);
+    constexpr std::uint64_t kShares = 1000000;
+    progress.Begin(kOrdering, kShares);
     const std::vector<std::uint32_t> order = SortedOrder(all, sortKey, [&](double share) {
-        progress.Update(kReadShare * count +
-                        static_cast<std::size_t>(share * static_cast<double>(kOrderShare * count)));
+        progress.Update(static_cast<std::uint64_t>(share * kShares));
     });
 
     // A file that is already in order is left as it was, not even touched on disk. Any other is
     // written anew, streamed in sorted order through a bounded buffer, and put in the old one's
-    // place with one rename: a failure, a kill or Esc at any moment leaves the old file or the
-    // sorted one, whole.
+    // place with one rename: a failure, a kill or Esc at any moment before the rename leaves the
+    // old file, and after it the sorted one, whole.
     bool inOrder = true;
     for (std::size_t place = 0; place < count && inOrder; ++place) inOrder = order[place] == place;
     if (!inOrder) {
-        ReplaceOpenCollection(p, [&](int fd) {
-            constexpr std::size_t kRun = 512;
-            const auto buffer = std::make_unique_for_overwrite<RecordBytes[]>(kRun);
-            for (std::size_t place = 0; place < count; place += kRun) {
-                const std::size_t m = std::min(kRun, count - place);
-                for (std::size_t i = 0; i < m; ++i) buffer[i] = all[order[place + i]];
-                WriteAll(fd, buffer.get(), m * kRecordLength, p.collectionName);
-                progress.Update((kReadShare + kOrderShare) * count + kWriteShare * (place + m));
-            }
-            // A partial record at the end stays at the end, as it was.
-            const auto tail = static_cast<std::size_t>(p.machine.files.FileLength(kCollectionFile) -
-                                                       n * kRecordLength);
-            if (tail > 0) {
-                RecordBytes last{};
-                p.machine.files.GetRecords(kCollectionFile, n + 1, 1, last.data());
-                WriteAll(fd, last.data(), tail, p.collectionName);
-            }
-        });
+        progress.Begin(kWriting, count);
+        ReplaceSteps steps;
+        steps.syncing = [&](std::uint64_t synced, std::uint64_t size) {
+            progress.Begin(kSyncing, size);
+            progress.Update(synced);
+        };
+        steps.keeping = [&] { progress.Keeping(); };
+        ReplaceOpenCollection(
+            p,
+            [&](int fd) {
+                constexpr std::size_t kRun = 512;
+                const auto buffer = std::make_unique_for_overwrite<RecordBytes[]>(kRun);
+                for (std::size_t place = 0; place < count; place += kRun) {
+                    const std::size_t m = std::min(kRun, count - place);
+                    for (std::size_t i = 0; i < m; ++i) buffer[i] = all[order[place + i]];
+                    WriteAll(fd, buffer.get(), m * kRecordLength, p.collectionName);
+                    progress.Update(place + m);
+                }
+                // A partial record at the end stays at the end, as it was.
+                const auto tail = static_cast<std::size_t>(
+                    p.machine.files.FileLength(kCollectionFile) - n * kRecordLength);
+                if (tail > 0) {
+                    RecordBytes last{};
+                    p.machine.files.GetRecords(kCollectionFile, n + 1, 1, last.data());
+                    WriteAll(fd, last.data(), tail, p.collectionName);
+                }
+            },
+            steps);
     }
 
     p.workRecord = DecodeRecord(all[order[count - 2]]);
     p.swapRecord = DecodeRecord(all[order[count - 1]]);
-    return progress.shown();
+    const bool lateEsc = progress.Finish();
+    return {progress.shown(), lateEsc};
 }
 
 void SortRecords(Program& p, int sortKey) {
+    SortProgress sorted;
     try {
+        sorted = SortCollection(p, sortKey);
         // The message takes the place of a progress box, which is larger.
-        if (SortCollection(p, sortKey)) ShowKeyHints(p);
+        if (sorted.shown) ShowKeyHints(p);
     } catch (const OperationCancelled&) {
         ShowCancelled(p, "Sort Cancelled", "Nothing was changed.");
         return;
     }
-    DrawBox(p, 9, 26, 13, 54, 1);
+    // On a slow link the progress box can still be on its way to the terminal when the sort
+    // ends, and the Esc that the user typed to stop it then comes to this message, which they
+    // have not seen. An Esc after a sort that offered to stop does not close the message unseen:
+    // it says that the sort was done first, and the next key closes it.
+    if (!sorted.lateEsc) {
+        DrawBox(p, 9, 26, 13, 54, 1);
+        PrintAt(p, 10, 34, "Records Sorted");
+        PrintAt(p, 12, 28, "Press any key to continue");
+        if (WaitKeyChar(p) != keys::kEsc || !sorted.shown) return;
+    }
+    ShowKeyHints(p);
+    DrawBox(p, 9, 26, 15, 54, 1);
+    HideCursor(p);
     PrintAt(p, 10, 34, "Records Sorted");
-    PrintAt(p, 12, 28, "Press any key to continue");
+    PrintAt(p, 12, 28, "The sort was done before");
+    PrintAt(p, 13, 32, "the Esc arrived.");
+    PrintAt(p, 14, 28, "Press any key to continue");
     WaitKeyChar(p);
 }
 

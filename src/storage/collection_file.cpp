@@ -31,8 +31,9 @@ void ReopenCollection(Storage& k) {
     k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
 }
 
-void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write) {
-    ReplaceCollection(k.collectionName, write);
+void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write,
+                           const ReplaceSteps& steps) {
+    ReplaceCollection(k.collectionName, write, steps);
     ReopenCollection(k);
     if (k.collectionLock) k.collectionLock->Follow(k.collectionName);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "storage/record.h"
+#include "storage/replace_collection.h"
 #include "storage/storage.h"
 
 namespace tally {
@@ -26,8 +27,9 @@ void CloseCollection(Storage& k);
 void ReopenCollection(Storage& k);
 // Puts a new version in the open collection's place through ReplaceCollection (the old one kept
 // as the backup) and opens it again as file 1. At every moment there is a collection file, the
-// old one or the new one whole.
-void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write);
+// old one or the new one whole. `steps` are told as ReplaceCollection tells them.
+void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write,
+                           const ReplaceSteps& steps = {});
 
 // Visits the stored bytes of records from `from` one `step` (+1 or -1) at a time, up to and
 // including `to`, until visit(recordNo, bytes) says true; the record it stopped on, or to + step.

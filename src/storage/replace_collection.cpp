@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -210,6 +212,40 @@ void PlaceFirst(const std::string& temp, const std::string& target, const std::s
     ::unlink(temp.c_str());
 }
 
+// Makes the new file durable. When the caller is told how far it has got, the file is written
+// out a piece at a time, the next piece begun while the one before it is waited for, so that the
+// disk is kept as busy as one fsync keeps it; the fsync then has only what is left to do (the
+// file's size, the disk's own cache). A file system that cannot write out a range leaves it all
+// to the fsync.
+void MakeDurable(int fd, const std::string& shown,
+                 const std::function<void(std::uint64_t, std::uint64_t)>& told) {
+    if (told) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) Fail(errno, shown);
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
+        bool ranges = true;
+        const auto range = [&](std::uint64_t at, unsigned flags) {
+            if (!ranges || at >= size) return;
+            if (::sync_file_range(fd, static_cast<off_t>(at),
+                                  static_cast<off_t>(std::min(kPiece, size - at)), flags) == 0)
+                return;
+            if (errno != EINVAL && errno != ESPIPE && errno != ENOSYS && errno != EOPNOTSUPP)
+                Fail(errno, shown);
+            ranges = false;
+        };
+        told(0, size);
+        range(0, SYNC_FILE_RANGE_WRITE);
+        for (std::uint64_t at = 0; at < size && ranges; at += kPiece) {
+            range(at + kPiece, SYNC_FILE_RANGE_WRITE);
+            range(at,
+                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            told(std::min(size, at + kPiece), size);
+        }
+    }
+    if (::fsync(fd) != 0) Fail(errno, shown);
+}
+
 // The current version at `target`, which must be a regular file when there is one.
 std::optional<struct stat> CurrentVersion(const std::string& target, const std::string& shown) {
     struct stat info {};
@@ -227,7 +263,8 @@ std::string BackupPath(const std::string& path) {
     return ResolvedCollectionPath(path) + ".BAK";
 }
 
-void ReplaceCollection(const std::string& path, const std::function<void(int fd)>& write) {
+void ReplaceCollection(const std::string& path, const std::function<void(int fd)>& write,
+                       const ReplaceSteps& steps) {
     // A link at the name stays a link: the file it leads to is the one replaced.
     const std::string target = ResolvedCollectionPath(path);
     const std::string backup = target + ".BAK";
@@ -236,12 +273,13 @@ void ReplaceCollection(const std::string& path, const std::function<void(int fd)
     TempFile temp(target, old ? old->st_mode & 0777 : 0666, path, NewVersionName);
     if (old) KeepOwnerAndMode(temp.fd, *old, path);
     write(temp.fd);
-    if (::fsync(temp.fd) != 0) Fail(errno, path);
+    MakeDurable(temp.fd, path, steps.syncing);
     std::optional<PendingBackup> kept;
     if (old && old->st_size > 0) {
         CheckBackupPlace(backup);
         kept.emplace(target, *old, backup);
     }
+    if (steps.keeping) steps.keeping();
     if (old) {
         if (::rename(temp.name.c_str(), target.c_str()) != 0) Fail(errno, path);
     } else {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,15 @@ struct BackupPlaceTaken : ServiceError {
     std::string explanation;
 };
 
+// What a replace tells a caller that shows its steps: how much of the new file has been made
+// durable, from 0 to its size, and the moment before the rename that puts it in place, from
+// which the new version is kept whatever happens. Either may throw, which leaves the collection
+// and its backup as they were.
+struct ReplaceSteps {
+    std::function<void(std::uint64_t synced, std::uint64_t size)> syncing;
+    std::function<void()> keeping;
+};
+
 // Puts a new version of the collection at `path` in place: `write` is given the descriptor of a
 // new file beside the one `path` resolves to (at offset 0, created with the old version's mode)
 // and writes every record into it; the new file is made durable, the previous version becomes
@@ -24,7 +34,8 @@ struct BackupPlaceTaken : ServiceError {
 // version of nothing (no file, or an empty one) leaves the backup as it was. The caller holds
 // the collection's lock. An exception from `write` or a failing step leaves the collection and
 // its backup exactly as they were (the exception goes on to the caller).
-void ReplaceCollection(const std::string& path, const std::function<void(int fd)>& write);
+void ReplaceCollection(const std::string& path, const std::function<void(int fd)>& write,
+                       const ReplaceSteps& steps = {});
 
 // Puts the backup back the same way; the current version becomes the backup, so a restore can
 // itself be undone. Only a regular backup of this user's own that holds whole records is taken:

@@ -40,6 +40,9 @@ class TestClock : public Clock {
         return now;
     }
 
+    // Where the clock stands, without moving it on.
+    double Peek() const { return monotonic_; }
+
   private:
     double epoch_ = 0;
     double monotonic_ = 1000;
