@@ -11,7 +11,7 @@
 #include <limits>
 #include <sstream>
 
-#include "cli/exchange_values.h"
+#include "exchange/exchange_values.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "ops/collection_prompt.h"

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/exchange_format.h"
-#include "cli/exchange_reader.h"
-#include "cli/exchange_rows.h"
-#include "cli/exchange_values.h"
-#include "cli/exchange_writer.h"
+#include "exchange/exchange_format.h"
+#include "exchange/exchange_reader.h"
+#include "exchange/exchange_rows.h"
+#include "exchange/exchange_values.h"
+#include "exchange/exchange_writer.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

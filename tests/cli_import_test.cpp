@@ -11,7 +11,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "cli/exchange_reader.h"
+#include "exchange/exchange_reader.h"
 #include "machine/numbers_and_text.h"
 #include "storage/collection_lock.h"
 #include "support/case_names.h"

@@ -14,8 +14,8 @@
 #include <streambuf>
 
 #include "cli/completion.h"
-#include "cli/exchange_format.h"
 #include "cli/subcommand_registry.h"
+#include "exchange/exchange_format.h"
 #include "support/case_names.h"
 #include "support/cli_run.h"
 #include "support/fixtures.h"

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/exchange_format.h"
 #include "cli/option_words.h"
 #include "cli/subcommand_registry.h"
+#include "exchange/exchange_format.h"
 #include "storage/color_schemes.h"
 #include "support/cli_run.h"
 

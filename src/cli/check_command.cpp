@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/exchange_values.h"
 #include "cli/progress_line.h"
 #include "cli/whole_collection.h"
+#include "exchange/exchange_values.h"
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"
 #include "machine/printer.h"

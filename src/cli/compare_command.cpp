@@ -7,11 +7,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "cli/delimited_text.h"
-#include "cli/exchange_values.h"
 #include "cli/output_terminal.h"
 #include "cli/progress_line.h"
 #include "cli/whole_collection.h"
+#include "exchange/delimited_text.h"
+#include "exchange/exchange_values.h"
 #include "machine/numbers_and_text.h"
 #include "machine/visible_text.h"
 #include "reports/compare_collection.h"

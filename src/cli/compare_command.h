@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exchange_format.h"
+#include "exchange/exchange_format.h"
 
 namespace tally {
 

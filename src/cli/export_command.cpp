@@ -7,12 +7,12 @@
 #include <fstream>
 #include <optional>
 
-#include "cli/exchange_writer.h"
 #include "cli/html_page.h"
 #include "cli/named_output.h"
 #include "cli/progress_line.h"
 #include "cli/replacing_output.h"
 #include "cli/whole_collection.h"
+#include "exchange/exchange_writer.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "machine/visible_text.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/exchange_format.h"
+#include "exchange/exchange_format.h"
 
 namespace tally {
 

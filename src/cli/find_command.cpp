@@ -5,9 +5,9 @@
 #include <array>
 #include <cstring>
 
-#include "cli/exchange_values.h"
-#include "cli/exchange_writer.h"
 #include "cli/find_scan.h"
+#include "exchange/exchange_values.h"
+#include "exchange/exchange_writer.h"
 #include "machine/cp437.h"
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"

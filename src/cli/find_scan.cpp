@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cli/exchange_values.h"
+#include "exchange/exchange_values.h"
 #include "machine/numbers_and_text.h"
 #include "search/case_fold.h"
 #include "storage/record.h"

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cli/exchange_values.h"
 #include "cli/html_page_assets.h"
 #include "cli/progress_line.h"
 #include "cli/sha256.h"
 #include "cli/whole_collection.h"
+#include "exchange/exchange_values.h"
 #include "machine/cp437.h"
 #include "machine/money.h"
 #include "reports/collection_stats.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "cli/exchange_reader.h"
 #include "cli/progress_line.h"
+#include "exchange/exchange_reader.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
 #include "machine/visible_text.h"

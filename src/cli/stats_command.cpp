@@ -5,10 +5,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cli/delimited_text.h"
 #include "cli/output_terminal.h"
 #include "cli/progress_line.h"
 #include "cli/whole_collection.h"
+#include "exchange/delimited_text.h"
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"
 #include "storage/collection_reader.h"

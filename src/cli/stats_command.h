@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/exchange_format.h"
 #include "cli/output_terminal.h"
+#include "exchange/exchange_format.h"
 #include "reports/collection_stats.h"
 
 namespace tally {

@@ -9,7 +9,6 @@
 
 #include "cli/check_command.h"
 #include "cli/compare_command.h"
-#include "cli/exchange_values.h"
 #include "cli/export_command.h"
 #include "cli/find_command.h"
 #include "cli/import_command.h"
@@ -17,6 +16,7 @@
 #include "cli/restore_command.h"
 #include "cli/stats_command.h"
 #include "cli/usage_errors.h"
+#include "exchange/exchange_values.h"
 
 namespace tally {
 

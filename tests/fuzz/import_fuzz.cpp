@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/exchange_reader.h"
-#include "cli/exchange_writer.h"
 #include "cli/import_command.h"
+#include "exchange/exchange_reader.h"
+#include "exchange/exchange_writer.h"
 #include "storage/record.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "cli/exchange_format.h"
-#include "cli/exchange_rows.h"
+#include "exchange/exchange_format.h"
+#include "exchange/exchange_rows.h"
 #include "storage/record.h"
 
 namespace tally {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_raw_row.h"
+#include "exchange/exchange_raw_row.h"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
 
-#include "cli/exchange_values.h"
+#include "exchange/exchange_values.h"
 
 namespace tally {
 

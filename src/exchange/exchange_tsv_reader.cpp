@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_tsv_reader.h"
+#include "exchange/exchange_tsv_reader.h"
 
 #include <string>
 #include <string_view>
 
-#include "cli/exchange_input.h"
-#include "cli/exchange_table_rows.h"
+#include "exchange/exchange_input.h"
+#include "exchange/exchange_table_rows.h"
 
 namespace tally {
 

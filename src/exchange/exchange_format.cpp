@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_format.h"
+#include "exchange/exchange_format.h"
 
 #include "machine/numbers_and_text.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_csv_reader.h"
+#include "exchange/exchange_csv_reader.h"
 
 #include <csv.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exchange_input.h"
-#include "cli/exchange_table_rows.h"
+#include "exchange/exchange_input.h"
+#include "exchange/exchange_table_rows.h"
 
 namespace tally {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_input.h"
+#include "exchange/exchange_input.h"
 
 namespace tally {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_reader.h"
+#include "exchange/exchange_reader.h"
 
-#include "cli/exchange_csv_reader.h"
-#include "cli/exchange_json_reader.h"
-#include "cli/exchange_tsv_reader.h"
+#include "exchange/exchange_csv_reader.h"
+#include "exchange/exchange_json_reader.h"
+#include "exchange/exchange_tsv_reader.h"
 #include "machine/visible_text.h"
 
 namespace tally {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <istream>
 
-#include "cli/exchange_reader.h"
+#include "exchange/exchange_reader.h"
 
 namespace tally {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_json_reader.h"
+#include "exchange/exchange_json_reader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exchange_input.h"
-#include "cli/exchange_raw_row.h"
+#include "exchange/exchange_input.h"
+#include "exchange/exchange_raw_row.h"
 
 namespace tally {
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "cli/delimited_text.h"
-#include "cli/exchange_format.h"
+#include "exchange/delimited_text.h"
+#include "exchange/exchange_format.h"
 
 namespace tally {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/delimited_text.h"
+#include "exchange/delimited_text.h"
 
 #include <charconv>
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/exchange_format.h"
+#include "exchange/exchange_format.h"
 
 namespace tally {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/exchange_format.h"
-#include "cli/exchange_reader.h"
+#include "exchange/exchange_format.h"
+#include "exchange/exchange_reader.h"
 
 namespace tally {
 

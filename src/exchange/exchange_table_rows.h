@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exchange_raw_row.h"
-#include "cli/exchange_reader.h"
+#include "exchange/exchange_raw_row.h"
+#include "exchange/exchange_reader.h"
 
 namespace tally {
 

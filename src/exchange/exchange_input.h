@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exchange_reader.h"
+#include "exchange/exchange_reader.h"
 
 namespace tally {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_values.h"
+#include "exchange/exchange_values.h"
 
 #include <algorithm>
 #include <array>

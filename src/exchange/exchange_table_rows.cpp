@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_table_rows.h"
+#include "exchange/exchange_table_rows.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_writer.h"
+#include "exchange/exchange_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/delimited_text.h"
-#include "cli/exchange_layout.h"
-#include "cli/exchange_rows.h"
-#include "cli/exchange_values.h"
+#include "exchange/delimited_text.h"
+#include "exchange/exchange_layout.h"
+#include "exchange/exchange_rows.h"
+#include "exchange/exchange_values.h"
 
 namespace tally {
 

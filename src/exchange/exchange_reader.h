@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exchange_format.h"
-#include "cli/exchange_values.h"
+#include "exchange/exchange_format.h"
+#include "exchange/exchange_values.h"
 #include "storage/record.h"
 
 namespace tally {

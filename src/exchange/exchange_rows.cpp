@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/exchange_rows.h"
+#include "exchange/exchange_rows.h"
 
 #include <array>
 #include <bit>
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/exchange_layout.h"
-#include "cli/exchange_values.h"
+#include "exchange/exchange_layout.h"
+#include "exchange/exchange_values.h"
 #include "storage/record.h"
 
 namespace tally {
