@@ -6,36 +6,36 @@
 
 namespace tally {
 
-std::int64_t RecordCount(Storage& k, int fileNo) {
-    return k.machine.files.FileLength(fileNo) / kRecordLength;
+std::int64_t RecordCount(Storage& s, int fileNo) {
+    return s.machine.files.FileLength(fileNo) / kRecordLength;
 }
 
-void GetRecord(Storage& k, int fileNo, std::int64_t recordNo, CollectionRecord& record) {
+void GetRecord(Storage& s, int fileNo, std::int64_t recordNo, CollectionRecord& record) {
     RecordBytes bytes;
-    k.machine.files.GetRecord(fileNo, recordNo, bytes.data());
+    s.machine.files.GetRecord(fileNo, recordNo, bytes.data());
     DecodeRecord(bytes, record);
 }
 
-void PutRecord(Storage& k, int fileNo, std::int64_t recordNo, const CollectionRecord& record) {
+void PutRecord(Storage& s, int fileNo, std::int64_t recordNo, const CollectionRecord& record) {
     RecordBytes bytes = EncodeRecord(record);
-    k.machine.files.PutRecord(fileNo, recordNo, bytes.data());
+    s.machine.files.PutRecord(fileNo, recordNo, bytes.data());
 }
 
-void CloseCollection(Storage& k) {
-    k.machine.files.CloseFile(kCollectionFile);
-    k.collectionLock.reset();
+void CloseCollection(Storage& s) {
+    s.machine.files.CloseFile(kCollectionFile);
+    s.collectionLock.reset();
 }
 
-void ReopenCollection(Storage& k) {
-    k.machine.files.CloseFile(kCollectionFile);
-    k.machine.files.OpenRandom(k.collectionName, kCollectionFile, kRecordLength);
+void ReopenCollection(Storage& s) {
+    s.machine.files.CloseFile(kCollectionFile);
+    s.machine.files.OpenRandom(s.collectionName, kCollectionFile, kRecordLength);
 }
 
-void ReplaceOpenCollection(Storage& k, const std::function<void(int fd)>& write,
+void ReplaceOpenCollection(Storage& s, const std::function<void(int fd)>& write,
                            const ReplaceSteps& steps) {
-    ReplaceCollection(k.collectionName, write, steps);
-    ReopenCollection(k);
-    if (k.collectionLock) k.collectionLock->Follow(k.collectionName);
+    ReplaceCollection(s.collectionName, write, steps);
+    ReopenCollection(s);
+    if (s.collectionLock) s.collectionLock->Follow(s.collectionName);
 }
 
 }  // namespace tally

@@ -32,9 +32,9 @@ ColorScheme DecodeColors(const std::array<std::uint8_t, kColorRecordLength>& byt
     return ColorScheme{value(0), value(1), value(2), value(3)};
 }
 
-void PutColors(Storage& k, const ColorScheme& colors) {
+void PutColors(Storage& s, const ColorScheme& colors) {
     auto bytes = EncodeColors(colors);
-    FileTable& files = k.machine.files;
+    FileTable& files = s.machine.files;
     files.OpenRandom(kColorFileName, kColorFile, kColorRecordLength);
     try {
         files.PutRecord(kColorFile, 1, bytes.data());
@@ -49,9 +49,9 @@ namespace {
 
 // The default scheme written where there was none yet. At start-up a place that takes no file
 // only means the scheme is not kept; Change Colors says so when it writes.
-ColorScheme KeepDefaultScheme(Storage& k) {
+ColorScheme KeepDefaultScheme(Storage& s) {
     try {
-        PutColors(k, kDefaultScheme);
+        PutColors(s, kDefaultScheme);
     } catch (const ServiceError&) {
     }
     return kDefaultScheme;
@@ -61,18 +61,18 @@ ColorScheme KeepDefaultScheme(Storage& k) {
 
 // Read without asking to write, and without waiting: a colour file that is read-only, or no
 // plain file at all (a directory, a FIFO, a device), never stops the start-up.
-ColorScheme LoadColors(Storage& k) {
+ColorScheme LoadColors(Storage& s) {
     ColorScheme colors = kDefaultScheme;
     const int fd = ::open(kColorFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) colors = KeepDefaultScheme(k);
+        if (errno == ENOENT) colors = KeepDefaultScheme(s);
         return colors;
     }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         if (info.st_size == 0) {
             ::close(fd);
-            return KeepDefaultScheme(k);
+            return KeepDefaultScheme(s);
         }
         // A short file reads as zeros past its end.
         std::array<std::uint8_t, kColorRecordLength> bytes{};

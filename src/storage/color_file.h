@@ -18,10 +18,10 @@ ColorScheme DecodeColors(const std::array<std::uint8_t, kColorRecordLength>& byt
 
 // Writes the scheme as record 1 of the colour file (opened as file number 2 for the write, then
 // closed); a file that cannot be written is a failing service.
-void PutColors(Storage& k, const ColorScheme& colors);
+void PutColors(Storage& s, const ColorScheme& colors);
 
 // The scheme in the colour file, which is created with the default scheme when absent or empty.
 // A file that cannot be read gives the default scheme.
-ColorScheme LoadColors(Storage& k);
+ColorScheme LoadColors(Storage& s);
 
 }  // namespace tally
