@@ -187,3 +187,35 @@ with open(sys.argv[1], "wb") as f:
         f.write(body + struct.pack("<hf", i, 9.5))
 PY
 }
+
+# write_huge FILE: two million records (234 MB) out of order, a block of 10,000 names repeated,
+# for the long operations' progress box and their Esc.
+write_huge() {
+    python3 - "$1" <<'PY'
+import struct, sys
+block = b"".join(
+    b"".join(t.encode().ljust(w, b" ") for t, w in
+             zip([f"Title {(i * 7919) % 10000:05d}", "Acornsoft", "Space", "1984", "1", "5.25",
+                  "CGA", "Beeper"], [20, 20, 20, 4, 3, 4, 20, 20])) + struct.pack("<hf", i, 9.5)
+    for i in range(10000))
+with open(sys.argv[1], "wb") as f:
+    for _ in range(200):
+        f.write(block)
+PY
+}
+
+# sent_on_a_visit NAME ENV...: starts the program with ENV, opens the name prompt and leaves it,
+# and quits; what the program sent the terminal meanwhile is left in $WORK/sent.NAME.
+sent_on_a_visit() {
+    local name=$1
+    shift
+    start 80 25 "$@"
+    T pipe-pane -O -t app "cat >> '$WORK/sent.$name'"
+    past_credits
+    keys Enter
+    wait_for "Collection Name:"
+    keys Escape
+    wait_for "Main Menu"
+    quit_from_main_menu
+    T pipe-pane -t app
+}

@@ -7,17 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 
 # Two million records (234 MB), a block of 10,000 names out of order repeated.
-python3 - "$WORK/HUGE" <<'PY'
-import struct, sys
-block = b"".join(
-    b"".join(t.encode().ljust(w, b" ") for t, w in
-             zip([f"Title {(i * 7919) % 10000:05d}", "Acornsoft", "Space", "1984", "1", "5.25",
-                  "CGA", "Beeper"], [20, 20, 20, 4, 3, 4, 20, 20])) + struct.pack("<hf", i, 9.5)
-    for i in range(10000))
-with open(sys.argv[1], "wb") as f:
-    for _ in range(200):
-        f.write(block)
-PY
+write_huge "$WORK/HUGE"
 huge=$(md5sum < "$WORK/HUGE")
 start 80 25 TERM=xterm-256color
 past_credits

@@ -137,28 +137,12 @@ quit_from_main_menu
 T pipe-pane -t app
 if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.vt100"; then fail "vt100: a cursor style was sent"; fi
 # Nor does a terminal without Ss that is not known to take it (the Linux console would not).
-start 80 25 TERM=linux
-T pipe-pane -O -t app "cat >> '$WORK/sent.linux'"
-past_credits
-keys Enter
-wait_for "Collection Name:"
-keys Escape
-wait_for "Main Menu"
-quit_from_main_menu
-T pipe-pane -t app
+sent_on_a_visit linux TERM=linux
 if grep -aqE $'\x1b''\[[0-9] q' "$WORK/sent.linux"; then fail "linux: a cursor style was sent"; fi
 # urxvt, screen (which hands it on), kitty and mlterm take the cursor style their terminfo
 # leaves out.
 for term in rxvt-unicode-256color screen xterm-kitty mlterm; do
-    start 80 25 TERM=$term
-    T pipe-pane -O -t app "cat >> '$WORK/sent.$term'"
-    past_credits
-    keys Enter
-    wait_for "Collection Name:"
-    keys Escape
-    wait_for "Main Menu"
-    quit_from_main_menu
-    T pipe-pane -t app
+    sent_on_a_visit "$term" TERM="$term"
     grep -aqF $'\x1b[3 q' "$WORK/sent.$term" || fail "$term: the field's cursor is not the underline"
     grep -aqF $'\x1b[2 q' "$WORK/sent.$term" || fail "$term: its own cursor did not come back"
 done

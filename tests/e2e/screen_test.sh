@@ -45,17 +45,7 @@ keys Escape
 wait_gone "Quit Program?"
 ! ls "$WORK" | grep -qi "^ab" || fail "a collection was made: $(ls "$WORK")"
 # A sort of two million records stops on Esc inside screen as elsewhere.
-python3 - "$WORK/HUGE" <<'PY'
-import struct, sys
-block = b"".join(
-    b"".join(t.encode().ljust(w, b" ") for t, w in
-             zip([f"Title {(i * 7919) % 10000:05d}", "Acornsoft", "Space", "1984", "1", "5.25",
-                  "CGA", "Beeper"], [20, 20, 20, 4, 3, 4, 20, 20])) + struct.pack("<hf", i, 9.5)
-    for i in range(10000))
-with open(sys.argv[1], "wb") as f:
-    for _ in range(200):
-        f.write(block)
-PY
+write_huge "$WORK/HUGE"
 huge=$(md5sum < "$WORK/HUGE")
 keys Down Enter
 wait_for "Collection Name:"

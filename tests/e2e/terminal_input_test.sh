@@ -74,15 +74,7 @@ passed=$((passed + 1))
 
 # xterm-256color set by hand inside screen (STY says so) under LANG=C: no rep, which screen
 # cannot do.
-start 80 25 TERM=xterm-256color LANG=C LC_ALL=C STY=4242.pts-0.host
-T pipe-pane -O -t app "cat >> '$WORK/sent.sty'"
-past_credits
-keys Enter
-wait_for "Collection Name:"
-keys Escape
-wait_for "Main Menu"
-quit_from_main_menu
-T pipe-pane -t app
+sent_on_a_visit sty TERM=xterm-256color LANG=C LC_ALL=C STY=4242.pts-0.host
 if grep -aqE $'\x1b''\[[0-9]+b' "$WORK/sent.sty"; then fail "inside screen: rep was sent"; fi
 passed=$((passed + 1))
 
