@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,9 @@ class TableRows {
         } else if (fields_ < columns_.size()) {
             RawValue& v = row_[static_cast<std::size_t>(columns_[fields_])];
             v.present = true;
-            v.text.assign(text);
+            // Over the room the column's last value left: most values are as long or shorter.
+            v.text.resize(text.size());
+            if (!text.empty()) std::memcpy(v.text.data(), text.data(), text.size());
         }
         ++fields_;
     }

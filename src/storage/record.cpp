@@ -55,15 +55,24 @@ void SetFieldText(CollectionRecord& record, int field, const std::string& text) 
 }
 
 RecordBytes EncodeRecord(const CollectionRecord& record) {
-    RecordBytes bytes{};
-    for (int field = 1; field <= kTextFieldCount; ++field) {
+    // Every record written goes through here (an import of a million rows a million times): the
+    // fields by member, with widths known when compiled, so that the copies are unrolled.
+    static constexpr std::string CollectionRecord::*kMembers[kTextFieldCount] = {
+        &CollectionRecord::name,  &CollectionRecord::company, &CollectionRecord::softwareType,
+        &CollectionRecord::year,  &CollectionRecord::disks,   &CollectionRecord::diskType,
+        &CollectionRecord::video, &CollectionRecord::sound};
+    RecordBytes bytes;
+    for (int i = 0; i < kTextFieldCount; ++i) {
         // The text cut or padded with spaces to its width, in place.
-        const std::string& text = FieldText(record, field);
-        const auto width = static_cast<std::size_t>(FieldWidth(field));
-        const std::size_t size = std::min(text.size(), width);
-        std::uint8_t* to = bytes.data() + kTextOffsets[field - 1];
-        std::memcpy(to, text.data(), size);
-        std::memset(to + size, ' ', width - size);
+        const std::string& text = record.*kMembers[i];
+        const auto width = static_cast<std::size_t>(kTextWidths[i]);
+        std::uint8_t* to = bytes.data() + kTextOffsets[i];
+        if (text.size() >= width) {
+            std::memcpy(to, text.data(), width);
+        } else {
+            std::memcpy(to, text.data(), text.size());
+            std::memset(to + text.size(), ' ', width - text.size());
+        }
     }
     auto inventory = static_cast<std::uint16_t>(record.inventoryNo);
     bytes[kInventoryOffset] = static_cast<std::uint8_t>(inventory & 0xFF);
