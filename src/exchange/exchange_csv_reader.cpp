@@ -40,8 +40,8 @@ bool SplitPlainLine(const char* line, std::size_t length, CsvReading& reading) {
     for (;;) {
         const void* comma = std::memchr(at, ',', static_cast<std::size_t>(stop - at));
         const char* fieldEnd = comma ? static_cast<const char*>(comma) : stop;
-        reading.rows.Field(std::string_view(at, static_cast<std::size_t>(fieldEnd - at)),
-                           reading.line);
+        reading.rows.FieldInPlace(std::string_view(at, static_cast<std::size_t>(fieldEnd - at)),
+                                  reading.line);
         if (!comma) break;
         at = fieldEnd + 1;
     }

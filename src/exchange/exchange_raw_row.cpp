@@ -22,7 +22,7 @@ std::string& TextMember(CollectionRecord& r, int field) {
 }
 
 // The integer an integral JSON number stands for (1.0, 2e1), as text; nothing for 1.5.
-std::optional<std::string> IntegralText(const std::string& number) {
+std::optional<std::string> IntegralText(std::string_view number) {
     double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
@@ -61,7 +61,7 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
             if (c >= kFirstTextColumn && c < kFirstTextColumn + kTextFieldCount) {
                 const int field = c - kFirstTextColumn + 1;
                 TextMember(out.record, field)
-                    .assign(static_cast<std::size_t>(FieldWidth(field)), ' ');
+                    .assign(static_cast<std::size_t>(kTextWidths[field - 1]), ' ');
             }
             continue;
         }
@@ -83,15 +83,15 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
             if (integral) {
                 ParseRecordNumber(*integral, out.recordNo, why);
             } else {
-                why = v.kind == Kind::Number ? v.text + " is not a record number"
+                why = v.kind == Kind::Number ? std::string(v.text) + " is not a record number"
                                              : "expected an integer";
             }
         } else if (c == kInventoryColumn) {
             if (integral) {
                 ParseInventory(*integral, out.record.inventoryNo, why);
             } else {
-                why =
-                    v.kind == Kind::Number ? v.text + " is not an integer" : "expected an integer";
+                why = v.kind == Kind::Number ? std::string(v.text) + " is not an integer"
+                                             : "expected an integer";
             }
         } else if (c == kPriceColumn) {
             if (v.kind != Kind::Other) {
@@ -104,10 +104,10 @@ bool ConvertRow(const RawRow& raw, std::int64_t line, const std::string& place,
             // A number stands for its own JSON text, as tools that guess types write "disks": 2;
             // one written with a fraction of zeros (1.0) for the text it was made from (1).
             if (v.kind == Kind::Number) {
-                StoredText(TextOfNumber(v.text), FieldWidth(field), TextMember(out.record, field),
-                           why);
+                StoredText(TextOfNumber(v.text), kTextWidths[field - 1],
+                           TextMember(out.record, field), why);
             } else if (v.kind != Kind::Other) {
-                StoredText(v.text, FieldWidth(field), TextMember(out.record, field), why);
+                StoredText(v.text, kTextWidths[field - 1], TextMember(out.record, field), why);
             } else {
                 why = "expected a text";
             }
