@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <streambuf>
+#include <string>
+#include <vector>
 
 #include "exchange/exchange_reader.h"
 #include "machine/numbers_and_text.h"
@@ -414,6 +418,129 @@ TEST(ImportReading, AnEndlessLineIsRefusedAfterAFewBlocks) {
         EXPECT_EQ(problems.shown()[0], c.message);
         EXPECT_EQ(rows, 0);
         EXPECT_LE(source.taken, std::size_t{256} << 10);
+    }
+}
+
+// Most lines of a CSV have no quote and are split without libcsv; a line read so must give what
+// libcsv gives for the same line with every field quoted: the same rows, the same problems at
+// the same lines. Lines of every kind: blank, CRLF, empty fields, spaces kept, too many or too
+// few fields, values refused, long enough to cross the reading's blocks; a header refused.
+TEST(ImportReading, APlainCsvLineReadsAsTheSameLineQuoted) {
+    const std::vector<std::string> values = {"",
+                                             " ",
+                                             "Doom",
+                                             " lead",
+                                             "trail ",
+                                             "1994",
+                                             "12",
+                                             "-3",
+                                             "5.01",
+                                             "x y",
+                                             "\xC3\xA9",
+                                             "\xE2\x98\xBA",
+                                             "\t",
+                                             "a;b",
+                                             "99999",
+                                             "+7",
+                                             "1e3",
+                                             "nan",
+                                             std::string(30, 'n'),
+                                             std::string(3000, 'w')};
+    const std::vector<std::string> columns = {"record", "name",  "company",      "type",
+                                              "year",   "disks", "disk_type",    "video",
+                                              "sound",  "price", "inventory_no", "junk"};
+    std::mt19937 random(28);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    struct Read {
+        std::vector<std::string> rows;
+        std::vector<std::string> problems;
+        std::int64_t count = 0;
+    };
+    const auto read = [](const std::string& text) {
+        std::istringstream in(text);
+        ImportProblems problems("in", 100000);
+        Read r;
+        ReadExchange(in, ExchangeFormat::Csv, problems, [&](const ImportRow& row) {
+            const RecordBytes bytes = EncodeRecord(row.record);
+            std::string given;
+            for (bool g : row.given) given += g ? '1' : '0';
+            r.rows.push_back(std::to_string(row.line) + " " + std::to_string(row.recordNo) + " " +
+                             given + " " + std::string(bytes.begin(), bytes.end()));
+        });
+        r.problems = problems.shown();
+        r.count = problems.count();
+        return r;
+    };
+    // A blank line reads as no row in either form, so it is checked by itself.
+    struct Plain {
+        const char* text;
+        std::vector<std::string> problems;
+        std::vector<std::int64_t> rowLines;
+    };
+    const Plain plains[] = {
+        {"name,year\nA,1\n\nB,2\n", {}, {2, 4}},
+        {"name,year\r\nA,1\r\n\r\n\r\nB,2\r\n", {}, {2, 5}},
+        {"name,year\nA,\n,\n", {}, {2, 3}},
+        {"name,year\nA,1,\n\nB\n",
+         {"in:2: row: 3 fields where the header has 2",
+          "in:4: row: 1 fields where the header has 2"},
+         {}},
+    };
+    for (const Plain& p : plains) {
+        SCOPED_TRACE(p.text);
+        std::istringstream in(p.text);
+        ImportProblems problems("in");
+        std::vector<std::int64_t> lines;
+        ReadExchange(in, ExchangeFormat::Csv, problems,
+                     [&](const ImportRow& row) { lines.push_back(row.line); });
+        EXPECT_EQ(problems.shown(), p.problems);
+        EXPECT_EQ(lines, p.rowLines);
+    }
+    for (int file = 0; file < 240; ++file) {
+        std::vector<std::string> header = columns;
+        std::shuffle(header.begin(), header.end(), random);
+        header.resize(1 + pick(header.size() - 1));
+        if (file % 7 != 0) std::erase(header, "junk");
+        if (header.empty()) header.push_back("name");
+        const std::size_t rows = file % 40 == 0 ? 1500 : pick(30);
+        std::string plain, quoted;
+        const auto add = [&](const std::vector<std::string>& fields) {
+            const char* end = pick(4) == 0 ? "\r\n" : "\n";
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                plain += (i ? "," : "") + fields[i];
+                quoted += (i ? ",\"" : "\"") + fields[i] + "\"";
+            }
+            plain += end;
+            quoted += end;
+        };
+        add(header);
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (pick(12) == 0) {
+                const char* blank = pick(2) ? "\n" : "\r\n";
+                plain += blank;
+                quoted += blank;
+                continue;
+            }
+            std::size_t count = header.size();
+            if (pick(10) == 0) count = pick(header.size() + 2);
+            if (count == 0) count = 1;
+            std::vector<std::string> fields;
+            for (std::size_t i = 0; i < count; ++i) {
+                // Mostly short values; a long one now and then.
+                std::size_t v = pick(values.size());
+                if (v + 1 == values.size() && pick(8) != 0) v = 2;
+                fields.push_back(values[v]);
+            }
+            // One empty field unquoted is a blank line, no row: not the same line.
+            if (fields.size() == 1 && fields[0].empty()) fields[0] = "Doom";
+            add(fields);
+        }
+        SCOPED_TRACE(plain.substr(0, 200));
+        const Read a = read(plain);
+        const Read b = read(quoted);
+        EXPECT_EQ(a.rows, b.rows);
+        EXPECT_EQ(a.problems, b.problems);
+        EXPECT_EQ(a.count, b.count);
     }
 }
 

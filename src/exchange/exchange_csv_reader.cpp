@@ -27,6 +27,28 @@ int NoSpaces(unsigned char) {
     return 0;
 }
 
+// A whole line without a quote or a carriage return (but one before its newline) is split here
+// at its commas, as libcsv would split it and several times faster: most lines are such. False
+// for any other line, which goes to libcsv untouched.
+bool SplitPlainLine(const char* line, std::size_t length, CsvReading& reading) {
+    std::size_t end = length - 1;  // the newline
+    if (end > 0 && line[end - 1] == '\r') --end;
+    if (std::memchr(line, '"', end) || std::memchr(line, '\r', end)) return false;
+    if (end == 0) return true;  // a blank line is no row
+    const char* at = line;
+    const char* const stop = line + end;
+    for (;;) {
+        const void* comma = std::memchr(at, ',', static_cast<std::size_t>(stop - at));
+        const char* fieldEnd = comma ? static_cast<const char*>(comma) : stop;
+        reading.rows.FieldInPlace(std::string_view(at, static_cast<std::size_t>(fieldEnd - at)),
+                                  reading.line);
+        if (!comma) break;
+        at = fieldEnd + 1;
+    }
+    if (!reading.rows.EndRow()) reading.stop = true;
+    return true;
+}
+
 void CsvField(void* text, std::size_t length, void* data) {
     auto* reading = static_cast<CsvReading*>(data);
     if (reading->stop) return;
@@ -71,6 +93,14 @@ void ReadCsv(std::istream& in, ImportProblems& problems,
             const std::size_t piece =
                 newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) + 1
                         : size;
+            // Between rows (libcsv holds nothing of one) a plain line needs no parser.
+            const bool betweenRows = parser.pstate == 0 && !reading.rows.InRow();
+            if (newline && betweenRows && SplitPlainLine(data, piece, reading)) {
+                lastLine = reading.line++;
+                data += piece;
+                size -= piece;
+                continue;
+            }
             if (csv_parse(&parser, data, piece, CsvField, CsvRowEnd, &reading) != piece) {
                 malformed();
                 break;

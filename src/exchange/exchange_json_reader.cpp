@@ -224,7 +224,8 @@ class JsonRows {
             RawValue& v = row_[static_cast<std::size_t>(column_)];
             v.present = true;
             v.kind = kind;
-            v.text = text;
+            v.own = text;
+            v.text = v.own;
         }
         return true;
     }

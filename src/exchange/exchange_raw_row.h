@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "exchange/exchange_format.h"
 #include "exchange/exchange_reader.h"
@@ -14,10 +15,12 @@ namespace tally {
 // How a value came: any text (csv, tsv) or a JSON value of one kind.
 enum class Kind { Text, String, Integer, Number, Null, Other };
 
+// `text` is the value, in `own` or in a parser's buffer that lasts until the row is converted.
 struct RawValue {
     bool present = false;
     Kind kind = Kind::Text;
-    std::string text;
+    std::string_view text;
+    std::string own;
 };
 using RawRow = std::array<RawValue, kColumnCount>;
 

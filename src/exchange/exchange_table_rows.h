@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,16 +22,18 @@ class TableRows {
     TableRows(ImportProblems& problems, const std::function<void(const ImportRow&)>& emit)
         : problems_(problems), emit_(emit) {}
 
+    // A field whose text the parser keeps only until its next call: copied.
     void Field(std::string_view text, std::int64_t line) {
-        if (fields_ == 0) rowLine_ = line;
-        if (!headerDone_) {
-            header_.emplace_back(text);
-        } else if (fields_ < columns_.size()) {
-            RawValue& v = row_[static_cast<std::size_t>(columns_[fields_])];
-            v.present = true;
-            v.text.assign(text);
+        if (RawValue* v = Next(text, line)) {
+            // Over the room the column's last value left: most values are as long or shorter.
+            v->own.resize(text.size());
+            if (!text.empty()) std::memcpy(v->own.data(), text.data(), text.size());
+            v->text = v->own;
         }
-        ++fields_;
+    }
+    // A field whose text lasts until the row's end: read where it is.
+    void FieldInPlace(std::string_view text, std::int64_t line) {
+        if (RawValue* v = Next(text, line)) v->text = text;
     }
 
     // False when reading must stop.
@@ -39,6 +42,19 @@ class TableRows {
     bool InRow() const { return fields_ != 0; }
 
   private:
+    // The column the next field fills, if any (none in the header row or past the columns).
+    RawValue* Next(std::string_view text, std::int64_t line) {
+        if (fields_ == 0) rowLine_ = line;
+        RawValue* v = nullptr;
+        if (!headerDone_) {
+            header_.emplace_back(text);
+        } else if (fields_ < columns_.size()) {
+            v = &row_[static_cast<std::size_t>(columns_[fields_])];
+            v->present = true;
+        }
+        ++fields_;
+        return v;
+    }
     bool TakeHeader();
 
     ImportProblems& problems_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "machine/cp437.h"
@@ -159,8 +160,10 @@ bool StoredText(std::string_view utf8, int width, std::string& stored, std::stri
     const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
     if (utf8.size() <= static_cast<std::size_t>(width) &&
         std::all_of(utf8.begin(), utf8.end(), printable)) {
-        stored.assign(utf8);
-        stored.append(static_cast<std::size_t>(width) - utf8.size(), ' ');
+        // Written over the room the text has, which a reused record already holds.
+        stored.resize(static_cast<std::size_t>(width));
+        if (!utf8.empty()) std::memcpy(stored.data(), utf8.data(), utf8.size());
+        std::memset(stored.data() + utf8.size(), ' ', stored.size() - utf8.size());
         return true;
     }
     stored.clear();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "storage/record.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "machine/numbers_and_text.h"
 
@@ -54,17 +54,36 @@ void SetFieldText(CollectionRecord& record, int field, const std::string& text) 
     }
 }
 
-RecordBytes EncodeRecord(const CollectionRecord& record) {
-    RecordBytes bytes{};
-    for (int field = 1; field <= kTextFieldCount; ++field) {
-        // The text cut or padded with spaces to its width, in place.
-        const std::string& text = FieldText(record, field);
-        const auto width = static_cast<std::size_t>(FieldWidth(field));
-        const std::size_t size = std::min(text.size(), width);
-        std::uint8_t* to = bytes.data() + kTextOffsets[field - 1];
-        std::memcpy(to, text.data(), size);
-        std::memset(to + size, ' ', width - size);
+namespace {
+constexpr std::string CollectionRecord::*kTextMembers[kTextFieldCount] = {
+    &CollectionRecord::name,  &CollectionRecord::company, &CollectionRecord::softwareType,
+    &CollectionRecord::year,  &CollectionRecord::disks,   &CollectionRecord::diskType,
+    &CollectionRecord::video, &CollectionRecord::sound};
+
+// The text cut or padded with spaces to its width, in place; the width known when compiled, so
+// that a text of the full width (as an import's are) is one fixed copy.
+template <std::size_t Width>
+void PutText(const std::string& text, std::uint8_t* to) {
+    if (text.size() >= Width) {
+        std::memcpy(to, text.data(), Width);
+    } else {
+        std::memcpy(to, text.data(), text.size());
+        std::memset(to + text.size(), ' ', Width - text.size());
     }
+}
+
+template <std::size_t... Field>
+void PutTexts(const CollectionRecord& record, std::uint8_t* bytes, std::index_sequence<Field...>) {
+    (PutText<static_cast<std::size_t>(kTextWidths[Field])>(record.*kTextMembers[Field],
+                                                           bytes + kTextOffsets[Field]),
+     ...);
+}
+}  // namespace
+
+RecordBytes EncodeRecord(const CollectionRecord& record) {
+    // Every record written goes through here, a million times in an import of a million rows.
+    RecordBytes bytes;
+    PutTexts(record, bytes.data(), std::make_index_sequence<kTextFieldCount>{});
     auto inventory = static_cast<std::uint16_t>(record.inventoryNo);
     bytes[kInventoryOffset] = static_cast<std::uint8_t>(inventory & 0xFF);
     bytes[kInventoryOffset + 1] = static_cast<std::uint8_t>(inventory >> 8);
