@@ -378,6 +378,22 @@ TEST_F(LongOperation, DeleteThatLastsStillDeletesTheRecordTyped) {
     EXPECT_EQ(ReadBytes("C"), expected);
 }
 
+TEST_F(LongOperation, TheDeleteMessageAfterItsBoxStaysUntilAKeyTypedOnceItShows) {
+    for (const bool keyAfter : {false, true}) {
+        SCOPED_TRACE(keyAfter ? "a key after the answer" : "a key before the answer");
+        WriteBytes("C", before);
+        h.machine.files.CloseAll();
+        h.machine.files.OpenRandom("C", 1, kRecordLength);
+        h.terminal.questions = 0;
+        Lasting();
+        h.script().Key(keys::kEnter).Type("5").Key(keys::kEnter).Wait(1).Key(keys::kEnter).Answer();
+        if (keyAfter) h.script().Key("x");
+        EXPECT_TRUE(h.RunUntilDry([&] { DeleteRecords(h.p); }));  // at the message or the menu
+        EXPECT_EQ(Trim(h.Cells(6, 7, 30)) == "Record #5 Deleted", !keyAfter);
+        EXPECT_EQ(h.terminal.questions, 1);
+    }
+}
+
 TEST_F(LongOperation, PrintThatLastsSendsTheWholeListing) {
     Watch("Printing Records");
     Lasting();
