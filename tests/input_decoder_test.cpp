@@ -58,6 +58,8 @@ std::string Describe(const std::vector<InputEvent>& events) {
             out += "key[" + Printable(e.key) + "] ";
         } else if (e.type == InputEvent::Type::Paste) {
             out += "paste[" + Printable(e.key) + "] ";
+        } else if (e.type == InputEvent::Type::Shown) {
+            out += "shown ";
         } else {
             out += "mouse[" + std::to_string(e.mouse.column) + "," + std::to_string(e.mouse.row) +
                    " kind " + std::to_string(static_cast<int>(e.mouse.kind)) + " button " +
@@ -160,6 +162,22 @@ TEST(InputDecoder, ExtendedKeysOfTheCommonTerminals) {
          {Key("k"), Key("l"), Key("m"), Key("n"), Key("o"), Key("p"), Key("q"), Key("r")}},
         {"sequence after sequence", {"\x1b[A\x1b[B\x1b[A"}, {kUp, kDown, kUp}},
         {"a prefix of a longer entry waits", {"\x1b[1"}, {}, false},
+    });
+}
+
+// The program asks the terminal for a status report to learn when it has shown the screen; the
+// answer comes among the keys and must never be one.
+TEST(InputDecoder, TheTerminalsAnswersAreNoKeys) {
+    const InputEvent shown = InputEvent::Shown();
+    Check({
+        {"the status answer", {"\x1b[0n"}, {shown}},
+        {"among keys", {"a\x1b[0nb\r"}, {Key("a"), shown, Key("b"), kEnter}},
+        {"an Esc at once before it is an Esc", {"\x1b\x1b[0n"}, {kEsc, shown}},
+        {"an Esc, a pause, then it", {"\x1b", "\x1b[0n"}, {kEsc, shown}},
+        {"the trouble answer swallowed", {"\x1b[3nx"}, {Key("x")}},
+        {"cursor reports swallowed, F3's final or not",
+         {"\x1b[24;80R\x1b[12;1R\x1b[5;2R\x1b[2;5Rx"},
+         {Key("x")}},
     });
 }
 
@@ -439,6 +457,8 @@ TEST(InputDecoder, JunkNeverYieldsAnythingOutsideTheKeySet) {
                     << Printable(e->key) << " after " << Printable(chunk);
             } else if (e->type == InputEvent::Type::Paste) {
                 for (unsigned char c : e->key) ASSERT_GE(c, 0x20) << Printable(e->key);
+            } else if (e->type == InputEvent::Type::Shown) {
+                continue;
             } else {
                 ASSERT_EQ(e->type, InputEvent::Type::Mouse);
                 EXPECT_GE(e->mouse.column, 0);

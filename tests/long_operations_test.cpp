@@ -174,6 +174,74 @@ TEST_F(LongOperation, SortShowsItsProgressAndDropsTheKeysTypedMeanwhile) {
         ASSERT_LE(FieldText(sorted[i - 1], 1), FieldText(sorted[i], 1)) << "place " << i;
 }
 
+// Over a slow link the terminal shows "Records Sorted" long after the program wrote it, and the
+// keys typed meanwhile were typed at a progress box. The program asks the terminal to say when
+// it shows the message; what comes before that answer does not close it.
+struct UnseenCase {
+    const char* name;
+    std::function<void(ScriptedTerminal&)> keys;  // once the message is written
+    bool canBeAsked;
+    bool closes;    // the message is closed: SortRecords returns by itself
+    bool escNote;   // the taller message, saying that the sort was done first
+    int questions;  // put to the terminal
+};
+
+const UnseenCase kUnseenCases[] = {
+    {"KeyBeforeTheAnswerLeavesIt", [](ScriptedTerminal& s) { s.Key(keys::kEnter).Answer(); }, true,
+     false, false, 1},
+    {"KeysBeforeTheAnswerThenOneAfterClosesIt",
+     [](ScriptedTerminal& s) { s.Type("ab").Key(keys::kEnter).Answer().Key("x"); }, true, true,
+     false, 1},
+    {"EscAfterTheAnswerClosesIt", [](ScriptedTerminal& s) { s.Answer().Key(keys::kEsc); }, true,
+     true, false, 1},
+    {"EscBeforeTheAnswerSaysTheSortWasDoneFirst",
+     [](ScriptedTerminal& s) { s.Key("a").Key(keys::kEsc).Answer(); }, true, false, true, 2},
+    {"EscBeforeTheAnswerThenAKeyAfterTheNoteShowsClosesIt",
+     [](ScriptedTerminal& s) { s.Key(keys::kEsc).Answer().Key("y").Answer().Key("x"); }, true, true,
+     true, 2},
+    // A terminal that never answers: after the wait, the keys act as they always did.
+    {"NoAnswerAKeyClosesIt", [](ScriptedTerminal& s) { s.Key(keys::kEnter); }, true, true, false,
+     1},
+    {"NoAnswerAnEscSaysTheSortWasDoneFirst", [](ScriptedTerminal& s) { s.Key(keys::kEsc); }, true,
+     false, true, 1},
+    {"CannotBeAskedAKeyClosesIt", [](ScriptedTerminal& s) { s.Key(keys::kEnter); }, false, true,
+     false, 1},
+};
+
+class UnseenResult : public LongOperation, public ::testing::WithParamInterface<UnseenCase> {};
+
+TEST_P(UnseenResult, StaysUntilAKeyTypedOnceTheTerminalShowsIt) {
+    const UnseenCase& c = GetParam();
+    Lasting();
+    h.terminal.canBeAsked = c.canBeAsked;
+    // The pause keeps the keys back from the sort's box, which takes and drops them, until the
+    // program waits at its message.
+    h.script().Wait(1);
+    c.keys(h.script());
+    EXPECT_EQ(h.RunUntilDry([&] { SortRecords(h.p, 1); }), !c.closes);
+    if (!c.closes) {
+        EXPECT_EQ(Trim(h.Cells(10, 27, 53)), "Records Sorted");
+        EXPECT_EQ(Trim(h.Cells(c.escNote ? 14 : 12, 27, 53)), "Press any key to continue");
+        EXPECT_EQ(Trim(h.Cells(12, 27, 53)),
+                  c.escNote ? "The sort was done before" : "Press any key to continue");
+    }
+    EXPECT_TRUE(h.script().Empty());
+    EXPECT_EQ(h.terminal.questions, c.questions);
+    EXPECT_NE(ReadBytes("C"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sort, UnseenResult, ::testing::ValuesIn(kUnseenCases), ByCaseName());
+
+TEST_F(LongOperation, AResultWithoutItsBoxAsksTheTerminalNothing) {
+    // Too short for a box: the key typed ahead closes the message at once, as it always did.
+    h.script().Key(keys::kEnter);
+    EXPECT_FALSE(h.RunUntilDry([&] { SortRecords(h.p, 1); }));
+    EXPECT_EQ(h.terminal.questions, 0);
+    // And the terminal's answer, should one come anywhere, is no key.
+    h.script().Answer().Key("x");
+    EXPECT_EQ(WaitKeyChar(h.p), "x");
+}
+
 // What the box showed at each present of a sort, with the clock's time.
 struct Frame {
     double at;
@@ -308,6 +376,22 @@ TEST_F(LongOperation, DeleteThatLastsStillDeletesTheRecordTyped) {
     std::vector<std::uint8_t> expected = before;
     expected.erase(expected.begin() + 4 * kRecordLength, expected.begin() + 5 * kRecordLength);
     EXPECT_EQ(ReadBytes("C"), expected);
+}
+
+TEST_F(LongOperation, TheDeleteMessageAfterItsBoxStaysUntilAKeyTypedOnceItShows) {
+    for (const bool keyAfter : {false, true}) {
+        SCOPED_TRACE(keyAfter ? "a key after the answer" : "a key before the answer");
+        WriteBytes("C", before);
+        h.machine.files.CloseAll();
+        h.machine.files.OpenRandom("C", 1, kRecordLength);
+        h.terminal.questions = 0;
+        Lasting();
+        h.script().Key(keys::kEnter).Type("5").Key(keys::kEnter).Wait(1).Key(keys::kEnter).Answer();
+        if (keyAfter) h.script().Key("x");
+        EXPECT_TRUE(h.RunUntilDry([&] { DeleteRecords(h.p); }));  // at the message or the menu
+        EXPECT_EQ(Trim(h.Cells(6, 7, 30)) == "Record #5 Deleted", !keyAfter);
+        EXPECT_EQ(h.terminal.questions, 1);
+    }
 }
 
 TEST_F(LongOperation, PrintThatLastsSendsTheWholeListing) {

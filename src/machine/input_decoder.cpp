@@ -392,6 +392,13 @@ void InputDecoder::FinishSequence(const std::string& sequence) {
     if (intro == '[' && sequence[2] == '[') return;
     const std::string params = sequence.substr(2, sequence.size() - 3);
     const std::string csi = "\x1b[";
+    // The terminal's answer to a device status report request: not a key, though it comes
+    // with them, and an ESC just before it was a key of its own.
+    if (intro == '[' && final == 'n' && params == "0") {
+        if ((modifiers & kAlt) != 0) Emit(keys::kEsc);
+        events_.push_back(InputEvent::Shown());
+        return;
+    }
     if (intro == '[' && final == '~' && params == "200") {
         pasting_ = true;
         return;
@@ -430,6 +437,9 @@ void InputDecoder::FinishSequence(const std::string& sequence) {
         plain += fields[0];
         if (fields.size() == 2) modifier = fields[1];
     } else {
+        // The modified form starts with 1; any other first field is a cursor position report
+        // (ESC [ row ; column R, where R is also F3's final).
+        if (fields.size() == 2 && fields[0] != "1") return;
         modifier = fields.back();
     }
     plain += final;

@@ -13,8 +13,11 @@
 //   modifier (xterm's ESC [ 1 ; 5 A, rxvt's ESC [ a and ESC [ 7 ^) comes through only as the
 //   table binds that combination, and is ignored otherwise, never taken for the plain key;
 // - pastes: what the terminal brackets with ESC [ 200 ~ and ESC [ 201 ~, as text (below);
-// - mouse presses, releases and motion (SGR and X10 reports), wheel turns dropped.
-// Every other complete escape sequence is swallowed whole.
+// - mouse presses, releases and motion (SGR and X10 reports), wheel turns dropped;
+// - Shown for the terminal's answer to a device status report request (ESC [ 0 n), which
+//   tells that it has shown what was written before the request; never a key.
+// Every other complete escape sequence is swallowed whole, a cursor position report
+// (ESC [ row ; column R) among them, but for row 1, which is xterm's modified F3 all the same.
 //
 // ESC followed at once by a key is that key with Alt, as urxvt and st send Alt: Alt-x,
 // Alt-Enter, Alt-Up (ESC ESC [ A) are ignored like any unbound modified key. "At once" is

@@ -71,6 +71,11 @@ bool Machine::WaitForInput(double timeoutSeconds, bool sleeping) {
     terminal.Present(screen);
     std::optional<InputEvent> event = terminal.ReadEvent(timeoutSeconds, sleeping);
     if (!event) return false;
+    // The terminal's answer, wherever it comes, is no input of the user's.
+    if (event->type == InputEvent::Type::Shown) {
+        if (answersOwed_ > 0) --answersOwed_;
+        return true;
+    }
     // Keys and clicks behind the notice of a too small terminal are read and dropped.
     if (event->type != InputEvent::Type::Resize && terminal.ScreenCovered()) return true;
     switch (event->type) {
@@ -84,9 +89,29 @@ bool Machine::WaitForInput(double timeoutSeconds, bool sleeping) {
             mouseDriver.Feed(event->mouse);
             break;
         case InputEvent::Type::Resize:
+        case InputEvent::Type::Shown:
             break;
     }
     return true;
+}
+
+ShownAnswer Machine::WaitUntilShown() {
+    if (answersOwed_ > 0) return {};
+    terminal.Present(screen);
+    if (!terminal.AskWhenShown()) return {};
+    ++answersOwed_;
+    const double deadline = clock.Seconds() + kShownWaitSeconds;
+    while (answersOwed_ > 0) {
+        RunDueEvent();
+        const double left = deadline - clock.Seconds();
+        if (left <= 0) return {};
+        const double untilEvent = SecondsUntilEvent();
+        WaitForInput(untilEvent < 0 ? left : std::min(left, untilEvent), true);
+    }
+    const bool esc = std::any_of(pendingKeys_.begin(), pendingKeys_.end(), IsTypedEsc);
+    pendingKeys_.clear();
+    keptScanCode_.reset();
+    return {true, esc};
 }
 
 Typed Machine::PollTyped() {

@@ -22,8 +22,18 @@ struct Typed {
     bool pasted = false;
 };
 
+// What Machine::WaitUntilShown learnt from the terminal.
+struct ShownAnswer {
+    bool shown = false;      // the terminal said in time that it shows the screen
+    bool escUnseen = false;  // an Esc was among the keys typed before that, which were dropped
+};
+
 class Machine {
   public:
+    // How long WaitUntilShown waits for the terminal's answer before it takes the keys as they
+    // come. Generous: over a slow link the answer waits behind everything written before it.
+    static constexpr double kShownWaitSeconds = 10;
+
     Machine(Terminal& terminal, Clock& clock, MouseDriver& mouseDriver);
 
     Screen screen;
@@ -60,6 +70,13 @@ class Machine {
     // among them. A long operation calls it, so that keys typed meanwhile do not act afterwards.
     bool DiscardTypedKeys();
 
+    // Presents the screen and waits until the terminal says it shows it. The keys typed until
+    // then, and those still waiting, were typed before the user could see it: they are dropped,
+    // and the answer says whether an Esc was among them. A terminal that cannot be asked, that
+    // left an earlier question unanswered (its late answer would pass for this one's), or that
+    // does not answer within kShownWaitSeconds changes nothing: the keys stay, to act as ever.
+    ShownAnswer WaitUntilShown();
+
     void RunCommandProcessor();
     [[noreturn]] void EndProgram();
 
@@ -77,6 +94,7 @@ class Machine {
     double interval_ = 0;
     double nextDue_ = 0;
     bool inEvent_ = false;
+    int answersOwed_ = 0;  // questions put by WaitUntilShown that the terminal has not answered
 };
 
 }  // namespace tally

@@ -11,6 +11,7 @@ class NullTerminal : public Terminal {
     void Present(const Screen&) override {}
     std::optional<InputEvent> ReadEvent(double, bool) override { return std::nullopt; }
     bool ScreenCovered() override { return false; }
+    bool AskWhenShown() override { return false; }
     bool MouseAvailable() override { return false; }
     void Suspend() override {}
     void Resume() override {}

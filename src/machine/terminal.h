@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What the program needs of a terminal: present the screen model, hand over input as key strings
-// and mouse reports, lend itself to a child process, and be left as it was found.
+// and mouse reports, say when it has shown what was presented, lend itself to a child process,
+// and be left as it was found.
 #include <optional>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace tally {
 
 struct InputEvent {
     // A paste is text the terminal marked as pasted: code page 437 characters, never a key.
-    enum class Type { Key, Mouse, Resize, Paste };
+    // Shown is the terminal's answer to AskWhenShown, never a key: everything presented before
+    // the question is on its screen.
+    enum class Type { Key, Mouse, Resize, Paste, Shown };
     Type type = Type::Key;
     std::string key;  // one character, or NUL and a scan code; a paste's text
     MouseReport mouse;
@@ -22,6 +25,7 @@ struct InputEvent {
         return InputEvent{Type::Paste, std::move(text), {}};
     }
     static InputEvent Mouse(MouseReport m) { return InputEvent{Type::Mouse, {}, m}; }
+    static InputEvent Shown() { return InputEvent{Type::Shown, {}, {}}; }
     bool operator==(const InputEvent&) const = default;
 };
 
@@ -36,6 +40,11 @@ class Terminal {
     // Whether a notice covers the screen, the terminal being too small to show it: what the
     // user types or clicks meanwhile is meant for nothing they can see.
     virtual bool ScreenCovered() = 0;
+    // Asks the terminal to say when it has shown everything presented so far. Over a slow link
+    // that is long after it was written; the answer comes as a Shown event, in order with what
+    // the user types, so that a key before it was typed before the user could see the screen.
+    // False where this terminal cannot be asked: no answer will come.
+    virtual bool AskWhenShown() = 0;
     // Whether this terminal can report the mouse.
     virtual bool MouseAvailable() = 0;
     // Hands the terminal to a child process, and takes it back afterwards.

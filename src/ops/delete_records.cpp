@@ -73,7 +73,8 @@ bool DeleteOneRecord(Program& p, std::int64_t count, std::string& entry) {
     p.workRecord = last;
     p.currentRecord = count + 1;
 
-    ShowRecordDone(p, number, " Deleted ");
+    // Over a slow link the keys typed at the box can reach the message before it shows.
+    ShowRecordDone(p, number, " Deleted ", progress.shown());
     return true;
 }
 

@@ -53,13 +53,14 @@ bool PriceValue(const std::string& text, float& out) {
     return true;
 }
 
-void ShowRecordDone(Program& p, std::int64_t number, const std::string& what) {
+void ShowRecordDone(Program& p, std::int64_t number, const std::string& what, bool afterBox) {
     const std::string digits = IntegerText(number);
     ShowKeyHints(p);
     DrawBox(p, 5, 5, 9, 31 + static_cast<int>(digits.size()), 1);
     HideCursor(p);
     PrintAt(p, 6, 7, "Record #" + Trim(digits) + what);
     PrintAt(p, 8, 7, "Press any key to continue");
+    if (afterBox) p.machine.WaitUntilShown();
     WaitKeyChar(p);
 }
 

@@ -42,8 +42,10 @@ void ShowRecordForm(Program& p, const std::string& title);
 void ShowRecord(Program& p, const std::string& title);
 
 // The box that confirms a change or a delete of record `number` ("Record #5 Changed "), sized to
-// the number; waits for one keystroke.
-void ShowRecordDone(Program& p, std::int64_t number, const std::string& what);
+// the number; waits for one keystroke. After a progress box (`afterBox`) the keystroke is one
+// typed once the terminal shows the message: those typed before it were typed at the box.
+void ShowRecordDone(Program& p, std::int64_t number, const std::string& what,
+                    bool afterBox = false);
 
 // The stored forms of the two typed numbers. A text whose value has no stored form (an
 // inventory number that rounds outside 16 bits, a price beyond single precision) gives false,

@@ -259,14 +259,21 @@ void SortRecords(Program& p, int sortKey) {
         return;
     }
     // On a slow link the progress box can still be on its way to the terminal when the sort
-    // ends, and the Esc that the user typed to stop it then comes to this message, which they
-    // have not seen. An Esc after a sort that offered to stop does not close the message unseen:
-    // it says that the sort was done first, and the next key closes it.
+    // ends, and what the user types at it then comes to this message, which they have not seen.
+    // After a sort that showed its box the message stays until a key typed once the terminal
+    // says it shows it; the keys before are dropped, and an Esc among them (the user meant to
+    // stop the sort) brings the note that the sort was done first. A terminal that does not say
+    // leaves only the Esc to tell: it brings the note too, and the next key closes it.
     if (!sorted.lateEsc) {
         DrawBox(p, 9, 26, 13, 54, 1);
         PrintAt(p, 10, 34, "Records Sorted");
         PrintAt(p, 12, 28, "Press any key to continue");
-        if (WaitKeyChar(p) != keys::kEsc || !sorted.shown) return;
+        if (!sorted.shown) {
+            WaitKeyChar(p);
+            return;
+        }
+        const ShownAnswer answer = p.machine.WaitUntilShown();
+        if (!answer.escUnseen && (WaitKeyChar(p) != keys::kEsc || answer.shown)) return;
     }
     ShowKeyHints(p);
     DrawBox(p, 9, 26, 15, 54, 1);
@@ -275,6 +282,7 @@ void SortRecords(Program& p, int sortKey) {
     PrintAt(p, 12, 28, "The sort was done before");
     PrintAt(p, 13, 32, "the Esc arrived.");
     PrintAt(p, 14, 28, "Press any key to continue");
+    p.machine.WaitUntilShown();
     WaitKeyChar(p);
 }
 

@@ -32,6 +32,14 @@ namespace tally {
 
 using SteadyClock = std::chrono::steady_clock;
 
+namespace {
+
+// The device status report request: "are you well?", answered CSI 0 n (the input decoder's
+// Shown) once the terminal has acted on everything before it.
+constexpr std::string_view kStatusRequest = "\x1b[5n";
+
+}  // namespace
+
 NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     std::setlocale(LC_ALL, "");
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -58,6 +66,7 @@ NcursesTerminal::NcursesTerminal(bool mouseWanted) {
     colors_.SetUp();
     glyphs_ = ChooseGlyphs();
     canHideCursor_ = HasString("civis");
+    answersStatus_ = TerminfoString("u7") == "\x1b[6n";
     cursorStyle_.SetUp();
     modes_ = ChooseModes();
     input_.SetUp();
@@ -193,6 +202,13 @@ void NcursesTerminal::Present(const Screen& screen) {
     }
     shown_ = screen;
     shownOnTerminal_ = true;
+}
+
+bool NcursesTerminal::AskWhenShown() {
+    if (!active_ || suspended_ || !answersStatus_) return false;
+    // Present has flushed what ncurses had to send: the question comes after all of it.
+    SendToTerminal(kStatusRequest);
+    return true;
 }
 
 void NcursesTerminal::ProgramModes(bool on) {

@@ -38,6 +38,10 @@ class NcursesTerminal : public Terminal {
     // the screen's corner, wherever it sits.
     std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
     bool ScreenCovered() override { return noticeOnTerminal_; }
+    // Sends a device status report request (CSI 5 n), answered in order with the output, once
+    // everything presented has been sent; only to a terminal whose terminfo entry says it
+    // answers the ANSI status reports (its cursor report request, u7, is CSI 6 n).
+    bool AskWhenShown() override;
     bool MouseAvailable() override { return mouseAvailable_; }
     // Mouse reporting off and the terminal's own modes back; the last picture is left on its
     // normal screen, for the child to carry on below it.
@@ -75,6 +79,7 @@ class NcursesTerminal : public Terminal {
     bool noticeOnTerminal_ = false;
     int cursorMode_ = -1;  // the last curs_set, -1 unknown
     bool canHideCursor_ = false;
+    bool answersStatus_ = false;  // the terminal answers CSI 5 n
     CursorStyle cursorStyle_;
     TerminalModes modes_;
     bool programModes_ = false;

@@ -4,7 +4,9 @@
 through to the terminal (tmux), as a slow serial line or a congested connection would, while
 the keys go the other way at once. The user sees the progress box long after the sort has
 ended; the Esc they type at it then reaches the "Records Sorted" message, which must not close
-unseen: it says the sort was done before the Esc arrived, and waits for another key.
+unseen: it says the sort was done before the Esc arrived, and waits for another key. Any other
+key typed at the box (Enter) comes before the terminal says it shows the message (its answer
+to the status request that follows it) and leaves the message where it is.
 
 Usage: slow_link_test.py BINARY. The same file run as `slow_link_test.py --relay WORK BINARY`
 is the relay itself, inside the tmux pane. Every wait is for a sign (a text on the screen, a
@@ -24,13 +26,37 @@ import tty
 
 RATE = 240  # bytes a second, while throttled
 RESULT = b"Records Sorted"
+ANSWER = b"\x1b[0n"  # the terminal's answer to a device status report request
+
+
+def count_into(path, tail, data, text, count):
+    """Counts the occurrences of text in what has come (tail, the end of what came before, and
+    data), notes a new count in the file at path; returns the new tail and count."""
+    seen = tail + data
+    found = seen.count(text)
+    if found:
+        count += found
+        with open(path + ".tmp", "w") as f:
+            f.write(str(count))
+        os.rename(path + ".tmp", path)
+        seen = seen[seen.rindex(text) + len(text):]
+    return seen[-(len(text) - 1):], count
+
+
+def counted(work, name):
+    try:
+        with open(os.path.join(work, name)) as f:
+            return int(f.read())
+    except FileNotFoundError:
+        return 0
 
 
 def relay(work, binary):
     """Runs the program on a pseudo-terminal of its own and copies what it writes to this
-    terminal: all at once, or RATE bytes a second while the file `throttle` exists. Notes in
-    `drawn` when the program has written RESULT (before the terminal shows it), and the
-    program's process id in `pid`."""
+    terminal: all at once, or RATE bytes a second while the file `throttle` exists. Counts in
+    `drawn` the times the program has written RESULT (before the terminal shows it), in
+    `answered` the terminal's answers on their way to the program, and notes the program's
+    process id in `pid`."""
     size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
     pid, master = pty.fork()
     if pid == 0:
@@ -43,7 +69,8 @@ def relay(work, binary):
     os.rename(os.path.join(work, "pid.tmp"), os.path.join(work, "pid"))
     tty.setraw(0)
     backlog = bytearray()
-    seen = b""
+    seen, drawn = b"", 0
+    heard, answered = b"", 0
     credit = 0.0
     last = time.monotonic()
     done = False
@@ -64,6 +91,8 @@ def relay(work, binary):
         if 0 in ready:
             data = os.read(0, 4096)
             if data:
+                heard, answered = count_into(os.path.join(work, "answered"), heard, data, ANSWER,
+                                             answered)
                 os.write(master, data)
         if master in ready:
             try:
@@ -74,9 +103,7 @@ def relay(work, binary):
                 done = True
                 continue
             backlog += data
-            seen = (seen + data)[-4096:]
-            if RESULT in seen and not os.path.exists(os.path.join(work, "drawn")):
-                open(os.path.join(work, "drawn"), "w").close()
+            seen, drawn = count_into(os.path.join(work, "drawn"), seen, data, RESULT, drawn)
     os.waitpid(pid, 0)
 
 
@@ -190,7 +217,7 @@ def main():
         open(os.path.join(work, "throttle"), "w").close()
         pane.keys("Enter")
         pane.wait_for("Press ESC to stop", 120)
-        wait_until(lambda: os.path.exists(os.path.join(work, "drawn")),
+        wait_until(lambda: counted(work, "drawn") >= 1,
                    "the program never said the records were sorted", pane)
         if "Records Sorted" in pane.screen():
             fail(pane, "the link let the result through before the Esc: nothing was tested")
@@ -199,6 +226,10 @@ def main():
         pane.wait_idle()
         os.remove(os.path.join(work, "throttle"))
         pane.wait_for("the Esc arrived.")
+        # The note too stays until a key typed once it shows: the terminal has answered for the
+        # message and the note, and the program has read both answers.
+        wait_until(lambda: counted(work, "answered") >= 2, "the terminal's answers never came",
+                   pane)
         pane.wait_idle()
         screen = pane.screen()
         for text in ("Records Sorted", "The sort was done before", "Press any key to continue"):
@@ -216,7 +247,50 @@ def main():
         with open(os.path.join(work, "HUGE.BAK"), "rb") as f:
             if f.read() != before:
                 fail(pane, "the backup is not the collection as it was")
-        print("1 passed, 0 failed")
+
+        # Again with the collection as it was at first (the prompt offers its name); this time
+        # the user presses Enter at the box they see, which reaches the program after its
+        # result.
+        pane.keys("Escape")
+        pane.wait_for("Main Menu")
+        pane.wait_idle()
+        for name in ("HUGE", "HUGE.BAK"):
+            os.remove(os.path.join(work, name))
+        with open(os.path.join(work, "HUGE"), "wb") as f:
+            f.write(before)
+        pane.keys("Down", "Enter")
+        pane.wait_for("Collection Name:")
+        pane.keys("Enter")
+        pane.wait_for("Sort Records by")
+        pane.wait_idle()
+        drawn, answered = counted(work, "drawn"), counted(work, "answered")
+        open(os.path.join(work, "throttle"), "w").close()
+        pane.keys("Enter")
+        pane.wait_for("Press ESC to stop", 120)
+        wait_until(lambda: counted(work, "drawn") > drawn,
+                   "the program never said the records were sorted again", pane)
+        if "Records Sorted" in pane.screen():
+            fail(pane, "the link let the result through before the Enter: nothing was tested")
+        pane.keys("Enter")
+        pane.wait_idle()
+        os.remove(os.path.join(work, "throttle"))
+        wait_until(lambda: counted(work, "answered") > answered,
+                   "the terminal never answered for the result", pane)
+        pane.wait_idle()
+        screen = pane.screen()
+        for text in ("Records Sorted", "Press any key to continue"):
+            if text not in screen:
+                fail(pane, f'the Enter typed at the box closed the result unseen (no "{text}")')
+        if "the Esc arrived." in screen:
+            fail(pane, "an Enter was taken for an Esc")
+        pane.keys("x")
+        wait_until(lambda: "Records Sorted" not in pane.screen(),
+                   "a key typed at the result did not close it", pane)
+        pane.wait_for("Sort Records by")
+        with open(os.path.join(work, "HUGE"), "rb") as f:
+            if f.read() != after:
+                fail(pane, "the collection was not sorted the second time")
+        print("2 passed, 0 failed")
     finally:
         pane.close()
         shutil.rmtree(work, ignore_errors=True)

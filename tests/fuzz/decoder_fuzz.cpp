@@ -112,10 +112,12 @@ void CheckEvent(const InputEvent& event) {
                 Require(code >= 0x20 && code != 0x7f, "control code in a paste", Hex(event.key));
             }
             return;
+        case InputEvent::Type::Shown:
+            return;
         case InputEvent::Type::Resize:
             break;
     }
-    Fail("the decoder made an event that is neither key, paste nor mouse");
+    Fail("the decoder made an event that is neither key, paste, mouse nor the terminal's answer");
 }
 
 std::vector<InputEvent> Drain(InputDecoder& decoder) {

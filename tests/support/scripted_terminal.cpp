@@ -60,6 +60,11 @@ ScriptedTerminal& ScriptedTerminal::Wait(double seconds) {
     return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Answer() {
+    steps_.push_back(Step{false, -1, 0, InputEvent::Shown()});
+    return *this;
+}
+
 std::optional<InputEvent> ScriptedTerminal::ReadEvent(double timeoutSeconds, bool sleeping) {
     if (steps_.empty()) {
         if (endSignal != 0 && !sleeping) {

@@ -40,6 +40,8 @@ class ScriptedTerminal : public Terminal {
     ScriptedTerminal& LargeEnough();
     // Time passes with no input.
     ScriptedTerminal& Wait(double seconds);
+    // The terminal's answer to AskWhenShown: it shows what was presented before the question.
+    ScriptedTerminal& Answer();
     bool Empty() const { return steps_.empty(); }
 
     void Present(const Screen& screen) override {
@@ -48,6 +50,11 @@ class ScriptedTerminal : public Terminal {
     }
     std::optional<InputEvent> ReadEvent(double timeoutSeconds, bool sleeping) override;
     bool ScreenCovered() override { return covered_; }
+    // Counts the question; the answer comes where the script has it.
+    bool AskWhenShown() override {
+        ++questions;
+        return canBeAsked;
+    }
     bool MouseAvailable() override { return mouseAvailable; }
     void Suspend() override { ++suspends; }
     void Resume() override { ++resumes; }
@@ -55,6 +62,9 @@ class ScriptedTerminal : public Terminal {
     void Restore() override { ++restores; }
 
     bool mouseAvailable = false;
+    // Whether AskWhenShown says the terminal was asked; a terminal that never answers is one
+    // whose script has no Answer.
+    bool canBeAsked = true;
     // Called with the screen at every Present, for a test that watches what a long operation
     // shows while it works.
     std::function<void(const Screen&)> onPresent;
@@ -62,7 +72,7 @@ class ScriptedTerminal : public Terminal {
     // for the user: the terminal is restored and ProgramEnded{128 + signal} thrown, as the real
     // terminal's handler leaves a note and the next wait acts on it. 0 for none.
     int endSignal = 0;
-    int presents = 0, suspends = 0, resumes = 0, restores = 0;
+    int presents = 0, suspends = 0, resumes = 0, restores = 0, questions = 0;
     bool pictureLeft = false;
 
   private:
