@@ -59,7 +59,9 @@ std::string Summary(const PriceFigures& f, int columns) {
     std::vector<std::string> parts = {
         std::to_string(f.count) + (f.count == 1 ? " record" : " records"), "value " + f.valueText};
     if (!f.meanText.empty()) {
-        parts.push_back("mean " + f.meanText + " (" + MeanPrecisionText(f.meanPlaces) + ")");
+        // A sum outside the money rule (a huge or tiny price) has no places to round to.
+        parts.push_back("mean " + f.meanText +
+                        (f.sum.exact() ? " (" + MeanPrecisionText(f.meanPlaces) + ")" : ""));
         parts.push_back("median " + f.medianText);
     } else {
         parts.push_back("no mean or median");
