@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,31 @@ TEST(NamesShown, AreEscapedInEveryMessage) {
         if (std::string(c.label) == "ImportSummary") {
             ASSERT_EQ(RunCli({"import", kHostile, "rows.csv"}).status, 0);
         }
+    }
+}
+
+// The note of a partial record at the end names the collection, escaped, in every reader.
+TEST(NamesShown, AreEscapedInThePartialRecordNotes) {
+    TempDir dir;
+    const std::string hostile = kHostile + ".DAT", shown = kShown + ".DAT";
+    WriteCollection(hostile, {MakeRecord("Alpha", 1, 2.5f)});
+    WriteText("list.xml",
+              "<datafile><game name=\"Alpha\"><description>Alpha</description></game>"
+              "</datafile>");
+    {
+        std::ofstream tail(hostile, std::ios::binary | std::ios::app);
+        tail << "xyz";
+    }
+    const std::vector<std::vector<std::string>> runs = {
+        {"export", hostile}, {"export", hostile, "-f", "html"}, {"stats", hostile},
+        {"check", hostile},  {"compare", hostile, "list.xml"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : std::string()));
+        const CliRun run = RunCli(args);
+        EXPECT_THAT(run.out + run.err, HasSubstr(shown + ": "));
+        EXPECT_THAT(run.out + run.err, HasSubstr("3 bytes after record 1 are a partial record"));
+        EXPECT_FALSE(HasRawControl(run.err)) << run.err;
     }
 }
 
