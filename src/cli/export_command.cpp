@@ -40,6 +40,9 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
         page.title = options.title.empty() ? std::filesystem::path(collection).stem().string()
                                            : options.title;
         if (page.title.empty()) page.title = std::filesystem::path(collection).filename().string();
+        // A name's control characters and bytes that are not UTF-8 are shown escaped, as in a
+        // message: the page may be read on a terminal, and its title is UTF-8.
+        page.title = VisibleText(page.title);
         page.made = MadeText();
         WriteHtmlPage(collection, page, to, err);
         return;
