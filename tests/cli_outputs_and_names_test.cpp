@@ -122,6 +122,9 @@ TEST(NamedOutput, ADeviceInPlaceAFileAnewBesideIt) {
         const CliRun full = RunCli({command, "C", "--output", "/dev/full"});
         EXPECT_EQ(full.status, 1);
         EXPECT_THAT(full.err, HasSubstr("/dev/full"));
+        if (std::string(command) == "export") {
+            EXPECT_THAT(full.err, HasSubstr("Disk full: /dev/full"));
+        }
 
         WriteText("OUT", "the last version");
         ASSERT_EQ(::chmod("OUT", 0600), 0);

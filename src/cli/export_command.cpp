@@ -87,9 +87,14 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
         // A device takes the text as it comes; there is nothing beside it to write first.
         std::ofstream device(options.output, std::ios::binary | std::ios::app);
         if (!device) throw ServiceError(FileErrorMessage(errno, options.output));
+        errno = 0;
         WriteAll(options, device, err);
         device.flush();
-        if (!device) throw ServiceError(FileErrorMessage(EIO, options.output));
+        // A full device says so (/dev/full, a full disk's partition); any other failure is one
+        // of the device.
+        if (!device)
+            throw ServiceError(
+                FileErrorMessage(errno == ENOSPC || errno == EDQUOT ? errno : EIO, options.output));
         return 0;
     }
     // Written beside the output and put in its place whole, as a collection is.
