@@ -87,8 +87,7 @@ once
 )");
     // Every line of the table, the line of counts too.
     const std::vector<std::string> lines = Lines(run.out);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_LE(Columns(lines[i]), 80u) << lines[i];
+    for (const std::string& line : lines) EXPECT_LE(Columns(line), 80u) << line;
 }
 
 struct OnlyCase {
