@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,31 @@ TEST(NamesShown, AreEscapedInEveryMessage) {
     }
 }
 
+// The note of a partial record at the end names the collection, escaped, in every reader.
+TEST(NamesShown, AreEscapedInThePartialRecordNotes) {
+    TempDir dir;
+    const std::string hostile = kHostile + ".DAT", shown = kShown + ".DAT";
+    WriteCollection(hostile, {MakeRecord("Alpha", 1, 2.5f)});
+    WriteText("list.xml",
+              "<datafile><game name=\"Alpha\"><description>Alpha</description></game>"
+              "</datafile>");
+    {
+        std::ofstream tail(hostile, std::ios::binary | std::ios::app);
+        tail << "xyz";
+    }
+    const std::vector<std::vector<std::string>> runs = {
+        {"export", hostile}, {"export", hostile, "-f", "html"}, {"stats", hostile},
+        {"check", hostile},  {"compare", hostile, "list.xml"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : std::string()));
+        const CliRun run = RunCli(args);
+        EXPECT_THAT(run.out + run.err, HasSubstr(shown + ": "));
+        EXPECT_THAT(run.out + run.err, HasSubstr("3 bytes after record 1 are a partial record"));
+        EXPECT_FALSE(HasRawControl(run.err)) << run.err;
+    }
+}
+
 // A device named on purpose is written to as it stands; a file is written anew beside its name
 // and renamed into place, so that another name of the old file keeps what it held.
 TEST(NamedOutput, ADeviceInPlaceAFileAnewBesideIt) {
@@ -96,6 +122,9 @@ TEST(NamedOutput, ADeviceInPlaceAFileAnewBesideIt) {
         const CliRun full = RunCli({command, "C", "--output", "/dev/full"});
         EXPECT_EQ(full.status, 1);
         EXPECT_THAT(full.err, HasSubstr("/dev/full"));
+        if (std::string(command) == "export") {
+            EXPECT_THAT(full.err, HasSubstr("Disk full: /dev/full"));
+        }
 
         WriteText("OUT", "the last version");
         ASSERT_EQ(::chmod("OUT", 0600), 0);

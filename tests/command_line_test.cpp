@@ -131,6 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OptionWithoutItsValue",
                   {"export", "G", "--format"},
                   "tallybook export: --format needs a value; see tallybook export --help\n"},
+        UsageCase{"OptionGivenTwice",
+                  {"stats", "G", "--by", "type", "--by", "year"},
+                  "tallybook stats: --by is given more than once; see tallybook stats --help\n"},
+        UsageCase{"FlagGivenAValue",
+                  {"export", "G", "--bom=maybe"},
+                  "tallybook export: --bom takes no value: 'maybe'; see tallybook export --help\n"},
         UsageCase{"ModesTogether",
                   {"import", "G", "f.csv", "--update", "--replace"},
                   "tallybook import: --replace and --update cannot be given together; see "

@@ -82,12 +82,12 @@ Held more than once: 1 title
 title  year  publisher  records
 Elite  1985  Acornsoft  2 4
 
-3 of 4 titles owned, 1 missing, 1 record not in the list, 1 title held more than once
+3 of 4 titles owned, 1 missing, 1 record not in the list, 1 title held more than
+once
 )");
-    // Every line of the table; the line of counts is a sentence, not a row.
+    // Every line of the table, the line of counts too.
     const std::vector<std::string> lines = Lines(run.out);
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        EXPECT_LE(Columns(lines[i]), 80u) << lines[i];
+    for (const std::string& line : lines) EXPECT_LE(Columns(line), 80u) << line;
 }
 
 struct OnlyCase {
@@ -265,7 +265,8 @@ record  name         company            year  title              year  publisher
      2  Speedball 2  The Bitmap Broth…  1990  Speedball 2 - Br…  1990  Renegade
         subtitle left out, company differs
 
-1 of 4 titles owned, 2 near, 1 missing, 1 record not in the list, 0 titles held more than once, 1 demo or other kind apart
+1 of 4 titles owned, 2 near, 1 missing, 1 record not in the list, 0 titles held
+more than once, 1 demo or other kind apart
 )");
     const CliRun csv = RunCli({"compare", "ST", "st.dat", "--only", "near", "-f", "csv"});
     EXPECT_EQ(csv.out,

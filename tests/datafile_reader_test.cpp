@@ -253,6 +253,25 @@ TEST(DatafileReader, TheTextFormAndEveryEncodingGiveTheSameEntries) {
     same(ParseDatafile(utf16), "UTF-16");
 }
 
+// A list in UTF-16 that names a DTD outside it (as the lists of TOSEC do) keeps the entities
+// of its names, in either byte order.
+TEST(DatafileReader, ReadsTheEntitiesOfAUtf16ListWithAnOutsideDtd) {
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD "
+        "ROM Management Datafile//EN\" \"http://www.logiqx.com/Dats/datafile.dtd\">\n<datafile>"
+        "<game name=\"Tom &amp; Jerry&#x21; (1990)(Magic Bytes)\"/></datafile>";
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        std::string utf16 = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char ch : text) {
+            utf16 += little ? std::string{ch, '\0'} : std::string{'\0', ch};
+        }
+        const Datafile list = ParseDatafile(utf16);
+        ASSERT_EQ(list.entries.size(), 1u);
+        EXPECT_EQ(list.entries[0].name, "Tom & Jerry! (1990)(Magic Bytes)");
+    }
+}
+
 struct TextFaultCase {
     const char* name;
     const char* text;

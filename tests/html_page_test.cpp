@@ -120,6 +120,10 @@ TEST(HtmlPage, TheTopSaysTheTitleTheCountsAndTheExactValue) {
     EXPECT_THAT(titled, HasSubstr("<title>Ann&#39;s &lt;games&gt;</title>"));
     EXPECT_THAT(titled, HasSubstr("<h1>Ann&#39;s &lt;games&gt;</h1>"));
     EXPECT_EQ(RunCli({"export", "GAMES.DAT", "--title", "x"}).status, 2);  // csv has no title
+    // A title's control characters, and a name's bytes that are not UTF-8, are escaped.
+    const std::string controls = Page({"--title", "T\x1b]0;PWN\x07\xc2\x9b\xe9"});
+    EXPECT_THAT(controls, HasSubstr("<title>T\\x1B]0;PWN\\x07\\u009B\\xE9</title>"));
+    EXPECT_THAT(controls, Not(HasSubstr("\x1b")));
 }
 
 TEST(HtmlPage, PricesKeepTheirOwnPlacesAndOddOnesTheirForm) {

@@ -24,7 +24,7 @@ struct MoneyCase {
     const char* value;   // stats, every format
     const char* total;   // find and check
     const char* mean;    // stats
-    const char* places;  // the summary's words for the mean
+    const char* places;  // the summary's words for the mean ("" for none)
     const char* median;  // stats
 };
 
@@ -52,8 +52,9 @@ TEST_P(MoneyOnTheCommandLine, EveryPlaceShowsTheSameFigures) {
                 HasSubstr(n + " match" + es + ", total price " + c.total + "\n"));
 
     const std::string table = RunCli({"stats", "MONEY", "--by", "type"}).out;
+    const std::string places = *c.places ? std::string(" (") + c.places + ")" : "";
     EXPECT_THAT(table, HasSubstr(n + " record" + many + ", value " + c.value + ", mean " + c.mean +
-                                 " (" + c.places + "), median " + c.median + "\n"));
+                                 places + ", median " + c.median + "\n"));
     EXPECT_THAT(table, HasSubstr("\nGames   "));
     // The group's value, with its bar or (not above zero) without one.
     const std::string value = std::string("  ") + c.value;
@@ -98,9 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyCase{"Negative", {-19.95f, 5}, "-14.95", "-14.95", "-7.48", "to the cent", "-7.475"},
         MoneyCase{"NegativeZero", {-0.0f}, "0", "0", "0.00", "to the cent", "-0"},
         MoneyCase{"NotANumber", {kNaN, 2.5f}, "2.5", "NaN", "2.50", "to the cent", "2.5"},
-        MoneyCase{
-            "Huge", {3.4e38f, 3.4e38f}, "6.8e+38", "6.8E+38", "3.4e+38", "to the cent", "3.4e+38"},
-        MoneyCase{"Tiny", {1e-30f, 0.5f}, "0.5", ".5", "0.25", "to the cent", "0.25"}),
+        MoneyCase{"Huge", {3.4e38f, 3.4e38f}, "6.8e+38", "6.8E+38", "3.4e+38", "", "3.4e+38"},
+        MoneyCase{"Tiny", {1e-30f, 0.5f}, "0.5", ".5", "0.25", "", "0.25"}),
     ByCaseName());
 
 }  // namespace

@@ -66,6 +66,25 @@ std::string Cut(const std::string& text, std::size_t width) {
     return text.substr(0, at) + "\xE2\x80\xA6";
 }
 
+// A sentence broken between its words into lines of at most `width` columns (a word longer
+// than that keeps a line of its own).
+std::string Wrapped(const std::string& sentence, std::size_t width) {
+    std::string out, line;
+    std::size_t start = 0;
+    while (start < sentence.size()) {
+        std::size_t end = sentence.find_first_of(" \n", start);
+        if (end == std::string::npos) end = sentence.size();
+        const std::string word = sentence.substr(start, end - start);
+        if (!line.empty() && Columns(line) + 1 + Columns(word) > width) {
+            out += line + '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return out + line + '\n';
+}
+
 // One section of the table: its columns fitted to the width, the widest cut first, each to no
 // less than its heading (or a few columns); cells longer than their column end in an ellipsis.
 class TextTable {
@@ -238,7 +257,7 @@ class Report {
                                     Shown(title.publisher()), Numbers(HoldersOf(title))});
         }
         if (any) out_ << '\n';
-        out_ << SummaryLine();
+        out_ << Wrapped(SummaryLine(), width);
     }
 
     void Delimit(Delimited format) {

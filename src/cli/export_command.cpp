@@ -40,6 +40,9 @@ void WriteAll(const ExportOptions& options, std::ostream& to, std::ostream& err)
         page.title = options.title.empty() ? std::filesystem::path(collection).stem().string()
                                            : options.title;
         if (page.title.empty()) page.title = std::filesystem::path(collection).filename().string();
+        // A name's control characters and bytes that are not UTF-8 are shown escaped, as in a
+        // message: the page may be read on a terminal, and its title is UTF-8.
+        page.title = VisibleText(page.title);
         page.made = MadeText();
         WriteHtmlPage(collection, page, to, err);
         return;
@@ -84,9 +87,14 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
         // A device takes the text as it comes; there is nothing beside it to write first.
         std::ofstream device(options.output, std::ios::binary | std::ios::app);
         if (!device) throw ServiceError(FileErrorMessage(errno, options.output));
+        errno = 0;
         WriteAll(options, device, err);
         device.flush();
-        if (!device) throw ServiceError(FileErrorMessage(EIO, options.output));
+        // A full device says so (/dev/full, a full disk's partition); any other failure is one
+        // of the device.
+        if (!device)
+            throw ServiceError(
+                FileErrorMessage(errno == ENOSPC || errno == EDQUOT ? errno : EIO, options.output));
         return 0;
     }
     // Written beside the output and put in its place whole, as a collection is.

@@ -12,6 +12,7 @@
 #include "exchange/exchange_values.h"
 #include "machine/cp437.h"
 #include "machine/money.h"
+#include "machine/visible_text.h"
 #include "reports/collection_stats.h"
 #include "search/letter_fold.h"
 #include "storage/collection_reader.h"
@@ -334,8 +335,8 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
                    std::ostream& err) {
     CollectionReader first(collection);
     if (first.partialBytes() > 0) {
-        err << "tallybook export: " << collection << ": the " << PartialRecordNote(first)
-            << ", left out\n";
+        err << "tallybook export: " << VisibleText(collection) << ": the "
+            << PartialRecordNote(first) << ", left out\n";
     }
     const std::int64_t records = first.count();
     ProgressLine progress("tallybook export", static_cast<std::uint64_t>(2 * records), "records");

@@ -11,6 +11,7 @@
 #include "exchange/delimited_text.h"
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"
+#include "machine/visible_text.h"
 #include "storage/collection_reader.h"
 
 namespace tally {
@@ -59,7 +60,9 @@ std::string Summary(const PriceFigures& f, int columns) {
     std::vector<std::string> parts = {
         std::to_string(f.count) + (f.count == 1 ? " record" : " records"), "value " + f.valueText};
     if (!f.meanText.empty()) {
-        parts.push_back("mean " + f.meanText + " (" + MeanPrecisionText(f.meanPlaces) + ")");
+        // A sum outside the money rule (a huge or tiny price) has no places to round to.
+        parts.push_back("mean " + f.meanText +
+                        (f.sum.exact() ? " (" + MeanPrecisionText(f.meanPlaces) + ")" : ""));
         parts.push_back("median " + f.medianText);
     } else {
         parts.push_back("no mean or median");
@@ -180,8 +183,8 @@ int RunStats(const StatsOptions& options, std::ostream& out, std::ostream& err) 
     // the output, and reports a collection it cannot read.
     CollectionReader reader(options.collection);
     if (reader.partialBytes() > 0) {
-        err << "tallybook stats: " << options.collection << ": the " << PartialRecordNote(reader)
-            << ", left out\n";
+        err << "tallybook stats: " << VisibleText(options.collection) << ": the "
+            << PartialRecordNote(reader) << ", left out\n";
     }
     StatsAccumulator stats(options.by, StatsMedians::Keep, reader.count());
     ProgressLine progress("tallybook stats", static_cast<std::uint64_t>(reader.count()),

@@ -81,10 +81,22 @@ std::string UsageErrorText(const CLI::ParseError& error, const CLI::App& app) {
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
         const std::string name = LeadingName(what);
-        return name.empty() ? "an option lacks its value" : name + " needs a value";
+        if (name.empty()) return "an option lacks its value";
+        // "--format: At Most 1 required but received 2": the option was given twice.
+        if (what.find(": At Most ") != std::string::npos) return name + " is given more than once";
+        return name + " needs a value";
     }
     if (dynamic_cast<const CLI::ValidationError*>(&error)) {
         return what;  // "--format: 'xml' is not one of ...", worded by OneOf
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+        // A flag given a value it cannot take: "Could not convert: --bom = maybe".
+        const std::size_t at = what.find(": -");
+        const std::size_t equals = what.find(" = ");
+        if (at != std::string::npos && equals != std::string::npos && equals > at) {
+            return what.substr(at + 2, equals - at - 2) + " takes no value: '" +
+                   what.substr(equals + 3) + "'";
+        }
     }
     const std::string name = LeadingName(what);
     return name.starts_with("-") ? "a value of " + name + " that cannot be read"

@@ -149,7 +149,16 @@ class DatafileParser {
         const char* buffer = XML_GetInputContext(parser_.get(), &offset, &size);
         const int length = XML_GetCurrentByteCount(parser_.get());
         if (!buffer || offset + length > size) return;
-        const std::string_view tag(buffer + offset, static_cast<std::size_t>(length));
+        std::string_view tag(buffer + offset, static_cast<std::size_t>(length));
+        // In UTF-16 the tag's ASCII characters are a byte beside a zero byte ("<\0" or "\0<"):
+        // the tag is looked at one code unit a character, any other unit standing as '?'.
+        std::string narrow;
+        if (tag.size() >= 2 && (tag[0] == '\0' || tag[1] == '\0')) {
+            const std::size_t low = tag[1] == '\0' ? 0 : 1;
+            for (std::size_t at = 0; at + 1 < tag.size(); at += 2)
+                narrow += tag[at + 1 - low] == '\0' ? tag[at + low] : '?';
+            tag = narrow;
+        }
         for (std::size_t at = tag.find('&'); at != std::string_view::npos;
              at = tag.find('&', at + 1)) {
             const std::size_t end = tag.find(';', at);

@@ -60,8 +60,8 @@ script -qec "stty cols 60 rows 20; cat long.dat | '$BIN' compare L -" /dev/null 
     fail "compare in a terminal: $(cat table.txt)"
 grep -q "^1 of 1 title owned" table.txt || fail "compare in a terminal said: $(cat table.txt)"
 grep -q "…" table.txt || fail "no title was cut: $(cat table.txt)"
-# The rows, not the line of counts (a sentence, which the terminal wraps).
+# The rows and the line of counts, which is broken between its words.
 while IFS= read -r line; do
-    [ "${#line}" -le 60 ] || fail "a row wider than the terminal: $line"
-done < <(grep -v "^1 of 1 title" table.txt)
+    [ "${#line}" -le 60 ] || fail "a line wider than the terminal: $line"
+done < table.txt
 echo "4 passed, 0 failed"
