@@ -157,6 +157,16 @@ TEST_P(CancelledOperation, EscLeavesTheCollectionExactlyAsItWasAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Operations, CancelledOperation, ::testing::ValuesIn(kCancelCases),
                          ByCaseName());
 
+TEST_F(LongOperation, SortCancelledLeavesNothingOfItsTallerBox) {
+    h.script().Key(keys::kEsc);
+    Watch("Sorting Records");
+    Lasting();
+    EXPECT_TRUE(h.RunUntilDry([&] { SortRecords(h.p, 1); }));  // waits on "Sort Cancelled"
+    ASSERT_FALSE(seen.rows.empty());
+    EXPECT_EQ(Trim(h.Cells(10, 26, 54)), "Sort Cancelled");
+    EXPECT_EQ(h.Cells(15, 25, 25), "▒");  // the progress box's last row is gone
+}
+
 TEST_F(LongOperation, SortShowsItsProgressAndDropsTheKeysTypedMeanwhile) {
     // Three Esc would have closed "Records Sorted", left the Sort menu and opened the quit
     // question; here the keys typed while it works go with the work.

@@ -255,6 +255,8 @@ void SortRecords(Program& p, int sortKey) {
         // The message takes the place of a progress box, which is larger.
         if (sorted.shown) ShowKeyHints(p);
     } catch (const OperationCancelled&) {
+        // Esc is read only once the box has shown, and the sort's box is taller than the message.
+        ShowKeyHints(p);
         ShowCancelled(p, "Sort Cancelled", "Nothing was changed.");
         return;
     }
