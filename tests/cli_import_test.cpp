@@ -87,6 +87,8 @@ TEST_F(ImportTest, EachRefusedValueIsReportedAndNothingIsWritten) {
         {"in.json", "[{\"name\": \"x\"}", "--append",
          "in.json:1: json: syntax error while parsing"},
         {"in.json", "[{\"price\": true}]", "--append", "in.json:1: .[0]: price: expected a number"},
+        {"in.json", "[{\"price\": 1e999}]", "--append",
+         "in.json:1: json: a number too large to read: 1e999"},
         // The input's control bytes never reach the terminal as they are.
         {"in.csv", "name,\x1B]0;owned\x07\nx,y\n", "--append",
          "in.csv:1: header: unknown column \"\\x1B]0;owned\\x07\""},

@@ -196,10 +196,17 @@ class JsonRows {
         depth_ = 0;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    bool parse_error(std::size_t, const std::string& lastToken,
+                     const nlohmann::detail::exception& error) {
         if ((input_ && input_->tooLong())) {
             problems_.Add(Line(), "json",
                           "more than " + std::to_string(kMaxValueBytes) + " bytes in one value");
+            return false;
+        }
+        // The library's own words for a number past a double's range name its exception.
+        constexpr int kNumberOverflow = 406;
+        if (error.id == kNumberOverflow) {
+            problems_.Add(Line(), "json", "a number too large to read: " + lastToken);
             return false;
         }
         std::string message = error.what();
