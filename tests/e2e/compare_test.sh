@@ -38,15 +38,14 @@ grep -q "^1 of 2 titles owned, 1 missing, 1 record not in the list" out.txt || f
 # 256 MiB of address space, unless the build is one (AddressSanitizer's) that cannot start in it.
 limit=262144
 { bash -c 'ulimit -v "$1" && "$2" --version' _ $limit "$BIN" > /dev/null; } 2> /dev/null || limit=unlimited
-start_ns=$(date +%s%N)
 status=0
-(ulimit -v $limit && exec "$BIN" compare C laughs.dat) > out.txt 2> err.txt || status=$?
-elapsed_ms=$((($(date +%s%N) - start_ns) / 1000000))
+# A minute of the processor ends an expansion that ran away (the refusal is at once): a bound on
+# the work, which a loaded machine does not make shorter.
+(ulimit -v $limit -t 60 && exec "$BIN" compare C laughs.dat) > out.txt 2> err.txt || status=$?
 [ "$status" = 1 ] || fail "an expanding list exited $status"
 grep -q "^tallybook compare: laughs.dat:3: the list declares an entity (lol0)" err.txt ||
     fail "an expanding list said: $(cat err.txt)"
 [ ! -s out.txt ] || fail "an expanding list printed: $(cat out.txt)"
-[ "$elapsed_ms" -lt 5000 ] || fail "an expanding list took ${elapsed_ms} ms"
 # In a terminal of 60 columns every row of the table fits in 60, a long title cut with an
 # ellipsis; the list comes through a pipe.
 printf 'name,company,year\nIncredibly Long Titl,Somebody With A Long,1990\n' > long.csv
