@@ -201,8 +201,7 @@ Subcommand Compare() {
         "compare",
         "COLLECTION LIST [--only " + Joined(CompareSectionNames(), "|", "|") + "] [-f " +
             Joined(kReportFormats, "|", "|") + "]",
-        "which titles of a reference list (XML or text datafile) the collection holds, is near "
-        "and lacks",
+        "which titles of a reference list the collection holds, is near and lacks",
         [](CLI::App& app) -> SubcommandRun {
             auto options = std::make_shared<CompareOptions>();
             auto only = std::make_shared<std::string>();
