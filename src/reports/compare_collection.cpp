@@ -345,24 +345,25 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
     };
 
     // The titles whose core is the record's, or begins with it when the name was cut: one
-    // range of the sorted keys, its end found by halving as well.
+    // range of the sorted keys. Their bytes lie where the list put them, so for a cut name,
+    // which begins hundreds in a large list, they are asked for eight titles ahead, so that
+    // their reads from memory overlap.
     const std::string_view core(key.core);
-    const auto first = std::lower_bound(
-        keys_.begin(), keys_.end(), core,
+    const auto end = keys_.end();
+    auto it = std::lower_bound(
+        keys_.begin(), end, core,
         [](const TitleKeys& listed, std::string_view c) { return listed.core() < c; });
-    const auto last = std::partition_point(first, keys_.end(), [&](const TitleKeys& listed) {
-        return nameCut ? listed.core().starts_with(core) : listed.core() == core;
-    });
-    // The keys' bytes lie where the list put them: asked for eight titles ahead, so that their
-    // reads from memory overlap.
-    auto ahead = first;
-    for (int n = 0; n < 8 && ahead != last; ++n, ++ahead) __builtin_prefetch(ahead->packed);
-    for (auto it = first; it != last; ++it) {
-        if (ahead != last) __builtin_prefetch((ahead++)->packed);
+    auto ahead = it;
+    if (nameCut)
+        for (int n = 0; n < 8 && ahead != end; ++n, ++ahead) __builtin_prefetch(ahead->packed);
+    for (; it != end; ++it) {
+        const std::string_view listedCore = it->core();
+        if (nameCut ? !listedCore.starts_with(core) : listedCore != core) break;
+        if (nameCut && ahead != end) __builtin_prefetch((ahead++)->packed);
         // As MatchTitle would say, the cores known to agree.
         const std::string_view article = it->article();
         if (!key.article.empty() && !article.empty() && key.article != article) continue;
-        consider(*it, it->core().size() == core.size() ? TitleLevel::Exact : TitleLevel::Prefix);
+        consider(*it, listedCore.size() == core.size() ? TitleLevel::Exact : TitleLevel::Prefix);
     }
     using Entry = std::pair<std::string_view, std::uint32_t>;
     for (auto sub =
