@@ -265,6 +265,35 @@ TEST(CompareWithList, AWholeNameBeatsABeginningAndAgreementBeatsNone) {
     EXPECT_EQ(CompareWithList({Rec(name, "", "1988")}, list).MatchOf(1).title, 2u);
 }
 
+TEST(CompareWithList, ACutNameAmongTheTitlesItBeginsTakesTheStrongestThenTheLeastHeldThenTheFirst) {
+    // Listed out of their alphabetical order, so that the order in which they are weighed is
+    // not the order that settles a tie.
+    const Datafile list = ParseDatafile(
+        "<datafile>"
+        "<game name=\"Summer Games Edition Zeta (1986)(Epyx)\"/>"
+        "<game name=\"Summer Games Edition Alpha (1986)(Kixx)\"/>"
+        "<game name=\"Summer Games Edition Beta (1986)(Epyx)\"/>"
+        "<game name=\"Summer Games Edition Gamma (1987)(Epyx)\"/>"
+        "</datafile>");
+    const std::string name = "Summer Games Edition";
+    const Comparison result = CompareWithList(
+        {
+            Rec(name, "Epyx", "1986"),   // 1: Zeta and Beta agree; the first listed
+            Rec(name, "Epyx", "1986"),   // 2: the one not yet held
+            Rec(name, "Epyx", "1986"),   // 3: both held once: the first listed again
+            Rec(name, "Kixx"),           // 4: the company alone
+            Rec(name, "", "1987"),       // 5: the year alone
+            Rec(name, "Ocean", "1986"),  // 6: a company no title has, a year three have
+        },
+        list);
+    std::vector<std::size_t> titles;
+    for (std::int64_t no = 1; no <= result.recordCount(); ++no)
+        titles.push_back(result.MatchOf(no).title);
+    EXPECT_EQ(titles, (std::vector<std::size_t>{0, 2, 0, 1, 3, 1}));
+    EXPECT_EQ(static_cast<int>(result.MatchOf(4).kind), static_cast<int>(kOwned));
+    EXPECT_EQ(static_cast<int>(result.MatchOf(6).kind), static_cast<int>(kNear));
+}
+
 TEST(CompareWithList, ANearRecordGoesToItsStrongestTitleAndNeverCountsAsOwned) {
     const Datafile list = ParseDatafile(
         "<datafile>"

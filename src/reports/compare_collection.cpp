@@ -2,6 +2,7 @@
 #include "reports/compare_collection.h"
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 #include "machine/cp437.h"
@@ -123,43 +124,41 @@ std::string_view Bounded(std::string_view text) {
     return text.substr(0, 16000);
 }
 
-ListedTitle::ListedTitle(std::string_view title, std::string_view year, std::string_view publisher,
-                         std::string_view kind) {
-    texts_.reserve(title.size() + year.size() + publisher.size() + kind.size() + 4);
-    for (std::string_view part : {title, year, publisher, kind}) {
-        texts_.append(Bounded(part));
-        texts_ += '\0';
+const char* TextArena::Pack(std::initializer_list<std::string_view> parts, std::uint16_t* ends) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::size_t size = 0;
+    for (std::string_view part : parts) size += Bounded(part).size() + 1;
+    if (blocks_.empty() || size_ - used_ < size) {
+        size_ = std::max(kBlock, size);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+        used_ = 0;
     }
-    FindEnds();
-}
-
-void ListedTitle::FindEnds() {
-    std::size_t at = 0;
-    for (auto& end : ends_) {
-        end = static_cast<std::uint16_t>(texts_.find('\0', at));
-        at = end + 1u;
+    char* const start = blocks_.back().get() + used_;
+    char* at = start;
+    for (std::string_view part : parts) {
+        part = Bounded(part);
+        std::copy(part.begin(), part.end(), at);
+        at += part.size();
+        *ends++ = static_cast<std::uint16_t>(at - start);
+        *at++ = '\0';
     }
+    used_ += size;
+    return start;
 }
 
-void ListedTitle::Set(int part, std::string_view text) {
-    const std::size_t at = part == 0 ? 0 : ends_[part - 1] + 1u;
-    texts_.replace(at, ends_[part] - at, Bounded(text));
-    FindEnds();
-}
-void ListedTitle::SetYear(std::string_view year) {
-    Set(1, year);
-}
-void ListedTitle::SetPublisher(std::string_view publisher) {
-    Set(2, publisher);
+void Comparison::SetText(ListedTitle& title, int part, std::string_view text) {
+    std::string_view parts[4] = {title.title(), title.year(), title.publisher(), title.kind()};
+    parts[part] = text;
+    title.texts_ = texts_.Pack({parts[0], parts[1], parts[2], parts[3]}, title.ends_);
 }
 
-void Comparison::TitleKeys::AddYear(std::string_view year) {
+void Comparison::TitleKeys::AddYear(std::string_view year, TextArena& arena) {
     if (year.size() != 4) return;  // what is not four characters is no year to compare
     const std::string_view kept = years();
     for (std::size_t at = 0; at < kept.size(); at += 4)
         if (kept.substr(at, 4) == year) return;
-    packed.insert(ends[3], year);
-    for (int p = 3; p < 5; ++p) ends[p] = static_cast<std::uint16_t>(ends[p] + 4);
+    const std::string years = std::string(kept) + std::string(year);
+    packed = arena.Pack({core(), article(), mainCore(), years, companies()}, ends);
 }
 
 std::size_t Comparison::FindGroup(std::uint64_t hash, std::string_view core,
@@ -169,17 +168,16 @@ std::size_t Comparison::FindGroup(std::uint64_t hash, std::string_view core,
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const std::uint32_t t = slots_[at];
         if (t == kTitleMask) return kNoTitle;
-        if (hashes_[t] != hash) continue;
+        if (hashes_[t] != static_cast<std::uint32_t>(hash)) continue;
         const TitleKeys& keys = keys_[t];
         const std::string_view companies = keys.companies();
         const std::string_view whole = companies.substr(0, companies.find('\x1e'));
-        if (keys.core() == core && whole == publisher && titles_[t].kind().empty() != apart)
-            return t;
+        if (keys.core() == core && whole == publisher && keys.apart == apart) return t;
     }
 }
 
 void Comparison::AddGroup(std::uint64_t hash, std::size_t title) {
-    hashes_.push_back(hash);
+    hashes_.push_back(static_cast<std::uint32_t>(hash));
     if (2 * hashes_.size() > slots_.size()) {
         slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), kTitleMask);
         const std::size_t mask = slots_.size() - 1;
@@ -224,8 +222,9 @@ void Comparison::Entry(const DatafileEntry& entry) {
         if (t == kNoTitle) {
             if (titles_.size() >= kTitleMask) throw DatafileError(entry.line, "too many titles");
             t = titles_.size();
-            titles_.emplace_back(split.title, year, publisher, kind);
-            titles_.back().index = static_cast<std::uint32_t>(t);
+            ListedTitle& title = titles_.emplace_back();
+            title.texts_ = texts_.Pack({split.title, year, publisher, kind}, title.ends_);
+            title.index = static_cast<std::uint32_t>(t);
             std::string mainCore;
             const std::string_view main = MainTitle(split.title);
             if (!main.empty()) {
@@ -234,17 +233,13 @@ void Comparison::Entry(const DatafileEntry& entry) {
             }
             const std::string companies = CompanyKeys(publisher, std::move(publisherKey));
             TitleKeys keys;
-            keys.packed.reserve(key.core.size() + key.article.size() + mainCore.size() +
-                                companies.size() + 9);
-            int p = 0;
-            for (std::string_view part :
-                 {std::string_view(key.core), std::string_view(key.article),
-                  std::string_view(mainCore), std::string_view(), std::string_view(companies)}) {
-                keys.packed.append(Bounded(part));
-                keys.ends[p++] = static_cast<std::uint16_t>(keys.packed.size());
-                keys.packed += '\0';
-            }
-            keys_.push_back(std::move(keys));
+            // A title's first year is packed with it, not added to it after.
+            const std::string_view firstYear = year.size() == 4 ? std::string_view(year) : "";
+            keys.packed =
+                texts_.Pack({key.core, key.article, mainCore, firstYear, companies}, keys.ends);
+            keys.apart = apart;
+            keys.title = static_cast<std::uint32_t>(t);
+            keys_.push_back(keys);
             firstHolder_.push_back(0);
             AddGroup(hash, t);
         }
@@ -255,22 +250,26 @@ void Comparison::Entry(const DatafileEntry& entry) {
     }
     ListedTitle& title = titles_[t];
     ++title.entries;
-    if (title.year().empty() && !year.empty()) title.SetYear(year);
-    if (title.publisher().empty() && !publisher.empty()) title.SetPublisher(publisher);
-    if (!year.empty()) keys_[t].AddYear(year);
+    if (title.year().empty() && !year.empty()) SetText(title, 1, year);
+    if (title.publisher().empty() && !publisher.empty()) SetText(title, 2, publisher);
+    if (!year.empty()) keys_[t].AddYear(year, texts_);
 }
 
 void Comparison::Index() {
     slots_ = {};
     hashes_ = {};
-    index_.clear();
+    if (!place_.empty()) return;  // indexed already
+    std::sort(keys_.begin(), keys_.end(), [](const TitleKeys& a, const TitleKeys& b) {
+        const int c = a.core().compare(b.core());
+        return c < 0 || (c == 0 && a.title < b.title);
+    });
+    place_.assign(keys_.size(), 0);
+    for (std::size_t at = 0; at < keys_.size(); ++at)
+        place_[keys_[at].title] = static_cast<std::uint32_t>(at);
     subtitleIndex_.clear();
-    index_.reserve(keys_.size());
-    for (std::size_t t = 0; t < keys_.size(); ++t) {
-        index_.emplace_back(keys_[t].core(), t);
-        if (!keys_[t].mainCore().empty()) subtitleIndex_.emplace_back(keys_[t].mainCore(), t);
-    }
-    std::sort(index_.begin(), index_.end());
+    for (std::size_t at = 0; at < keys_.size(); ++at)
+        if (!keys_[at].mainCore().empty())
+            subtitleIndex_.emplace_back(keys_[at].mainCore(), static_cast<std::uint32_t>(at));
     std::sort(subtitleIndex_.begin(), subtitleIndex_.end());
 }
 
@@ -285,12 +284,24 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
 
     // Strongest first: the product before a kind apart, owned before near, the whole title
     // before a beginning before the title without its subtitle, fewer differences, more
-    // agreements, the nearer year, a title no record holds yet, the first listed.
-    using Score = std::tuple<bool, bool, int, int, int, int, std::ptrdiff_t, std::ptrdiff_t>;
+    // agreements, the nearer year, a title no record holds yet, the first listed. A cut name
+    // begins hundreds of titles in a large list: the first six are weighed first, the holders
+    // read only on a tie, and a company only where agreeing could make the title the best.
+    using Strength = std::tuple<bool, bool, int, int, int, int>;
     RecordMatch best;
-    Score bestScore{};
-    auto consider = [&](std::size_t t, TitleLevel level) {
-        const TitleKeys& listed = keys_[t];
+    Strength bestStrength{};
+    std::ptrdiff_t bestLoad = 0;  // the best's holders and near records, negated
+    auto strength = [](const TitleKeys& listed, TitleLevel level, const Agreement& agreement) {
+        const bool yearDiffers = agreement.year.agreement == YearAgreement::Differ;
+        const bool companyDiffers = agreement.companyKnown && !agreement.companyAgrees;
+        const bool owned = level != TitleLevel::Subtitle && !yearDiffers && !companyDiffers;
+        const int differences = int{yearDiffers} + int{companyDiffers};
+        const int agreements = int{agreement.year.agreement == YearAgreement::Agree} +
+                               int{agreement.companyKnown && agreement.companyAgrees};
+        return Strength{!listed.apart, owned,      static_cast<int>(level),
+                        -differences,  agreements, -agreement.year.difference};
+    };
+    auto consider = [&](const TitleKeys& listed, TitleLevel level) {
         Agreement agreement;
         // Any year of the title that agrees; else the nearest that differs.
         const std::string_view years = listed.years();
@@ -305,50 +316,63 @@ RecordMatch Comparison::Match(std::string_view storedName, std::string_view stor
         }
         if (!company.empty() && !listed.companies().empty()) {
             agreement.companyKnown = true;
+            agreement.companyAgrees = true;  // at best
+            if (best.title != kNoTitle && strength(listed, level, agreement) < bestStrength) return;
             agreement.companyAgrees = AnyCompany(listed.companies(), [&](std::string_view c) {
                 return MatchCompany(company, companyCut, c);
             });
         }
-        const bool yearDiffers = agreement.year.agreement == YearAgreement::Differ;
-        const bool companyDiffers = agreement.companyKnown && !agreement.companyAgrees;
-        const bool owned = level != TitleLevel::Subtitle && !yearDiffers && !companyDiffers;
-        const int differences = int{yearDiffers} + int{companyDiffers};
-        const int agreements = int{agreement.year.agreement == YearAgreement::Agree} +
-                               int{agreement.companyKnown && agreement.companyAgrees};
-        const ListedTitle& title = titles_[t];
-        const Score score{title.kind().empty(),
-                          owned,
-                          static_cast<int>(level),
-                          -differences,
-                          agreements,
-                          -agreement.year.difference,
-                          -static_cast<std::ptrdiff_t>(title.holderCount + title.nearRecords),
-                          -static_cast<std::ptrdiff_t>(t)};
-        if (best.title == kNoTitle || score > bestScore) {
-            best = {!title.kind().empty() ? MatchKind::Apart
-                    : owned               ? MatchKind::Owned
-                                          : MatchKind::Near,
-                    t};
-            bestScore = score;
+        const Strength s = strength(listed, level, agreement);
+        const std::size_t t = listed.title;
+        if (best.title != kNoTitle) {
+            if (s < bestStrength) return;
+            if (s == bestStrength) {
+                const ListedTitle& title = titles_[t];
+                const auto load =
+                    -static_cast<std::ptrdiff_t>(title.holderCount + title.nearRecords);
+                if (std::make_tuple(load, -static_cast<std::ptrdiff_t>(t)) <=
+                    std::make_tuple(bestLoad, -static_cast<std::ptrdiff_t>(best.title)))
+                    return;
+            }
         }
+        const ListedTitle& title = titles_[t];
+        best = {listed.apart     ? MatchKind::Apart
+                : std::get<1>(s) ? MatchKind::Owned
+                                 : MatchKind::Near,
+                t};
+        bestStrength = s;
+        bestLoad = -static_cast<std::ptrdiff_t>(title.holderCount + title.nearRecords);
     };
 
-    using Entry = std::pair<std::string_view, std::size_t>;
-    for (auto it = std::lower_bound(index_.begin(), index_.end(), Entry(key.core, 0));
-         it != index_.end(); ++it) {
-        const bool same = it->first == key.core;
-        if (!same && !(nameCut && it->first.starts_with(key.core))) break;
-        const TitleKeys& listed = keys_[it->second];
-        const KeyMatch match = MatchTitle(key, nameCut, listed.core(), listed.article());
-        if (match == KeyMatch::None) continue;
-        consider(it->second, match == KeyMatch::Exact ? TitleLevel::Exact : TitleLevel::Prefix);
-    }
-    for (auto it =
-             std::lower_bound(subtitleIndex_.begin(), subtitleIndex_.end(), Entry(key.core, 0));
-         it != subtitleIndex_.end() && it->first == key.core; ++it) {
-        const std::string_view article = keys_[it->second].article();
+    // The titles whose core is the record's, or begins with it when the name was cut: one
+    // range of the sorted keys. Their bytes lie where the list put them, so for a cut name,
+    // which begins hundreds in a large list, they are asked for eight titles ahead, so that
+    // their reads from memory overlap.
+    const std::string_view core(key.core);
+    const auto end = keys_.end();
+    auto it = std::lower_bound(
+        keys_.begin(), end, core,
+        [](const TitleKeys& listed, std::string_view c) { return listed.core() < c; });
+    auto ahead = it;
+    if (nameCut)
+        for (int n = 0; n < 8 && ahead != end; ++n, ++ahead) __builtin_prefetch(ahead->packed);
+    for (; it != end; ++it) {
+        const std::string_view listedCore = it->core();
+        if (nameCut ? !listedCore.starts_with(core) : listedCore != core) break;
+        if (nameCut && ahead != end) __builtin_prefetch((ahead++)->packed);
+        // As MatchTitle would say, the cores known to agree.
+        const std::string_view article = it->article();
         if (!key.article.empty() && !article.empty() && key.article != article) continue;
-        consider(it->second, TitleLevel::Subtitle);
+        consider(*it, listedCore.size() == core.size() ? TitleLevel::Exact : TitleLevel::Prefix);
+    }
+    using Entry = std::pair<std::string_view, std::uint32_t>;
+    for (auto sub =
+             std::lower_bound(subtitleIndex_.begin(), subtitleIndex_.end(), Entry(key.core, 0));
+         sub != subtitleIndex_.end() && sub->first == key.core; ++sub) {
+        const TitleKeys& listed = keys_[sub->second];
+        const std::string_view article = listed.article();
+        if (!key.article.empty() && !article.empty() && key.article != article) continue;
+        consider(listed, TitleLevel::Subtitle);
     }
     return best;
 }
@@ -394,7 +418,7 @@ std::string Comparison::NearReason(std::string_view storedName, std::string_view
     bool nameCut = false, companyCut = false;
     const std::u32string name = FromStored(storedName, nameCut);
     const TitleKey key = MakeTitleKey(name, nameCut);
-    const TitleKeys& listed = keys_[t];
+    const TitleKeys& listed = keys_[place_[t]];
     const bool whole =
         key.core == listed.core() || (nameCut && listed.core().starts_with(key.core));
     if (!whole) reasons.emplace_back("subtitle left out");

@@ -9,6 +9,8 @@
 // and of each only its number and what it matched are kept.
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,19 +22,29 @@
 
 namespace tally {
 
+// Room for many short texts that stay where they are put: blocks of a megabyte, each text
+// after the one before, none freed before all are. A list's millions of titles and keys cost
+// their bytes and no more, where a string each would cost its allocation besides.
+class TextArena {
+  public:
+    // The parts one after the other, each ended by a NUL; `ends` is where each one ends.
+    const char* Pack(std::initializer_list<std::string_view> parts, std::uint16_t* ends);
+
+  private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0, size_ = 0;
+};
+
 // The entries of a list that are one title: its disks, versions and revisions ("(Disk 1 of 4)",
-// "v1.1", "r88", "rev A"). Its texts are kept in one string, as a list may have millions.
+// "v1.1", "r88", "rev A"). Its texts are kept in the comparison's arena, as a list may have
+// millions.
 class ListedTitle {
   public:
-    ListedTitle(std::string_view title, std::string_view year, std::string_view publisher,
-                std::string_view kind);
     std::string_view title() const { return Part(0); }      // as the list writes it (UTF-8)
     std::string_view year() const { return Part(1); }       // of its first entry that has one
     std::string_view publisher() const { return Part(2); }  // likewise
     // Empty for the product; else what the name says it is ("demo", "demo-playable", "Beta").
     std::string_view kind() const { return Part(3); }
-    void SetYear(std::string_view year);
-    void SetPublisher(std::string_view publisher);
 
     std::uint32_t entries = 0;
     std::uint32_t holderCount = 0;  // the records that hold it (or, of a kind apart, are it)
@@ -40,14 +52,13 @@ class ListedTitle {
     std::uint32_t index = 0;        // its place among the list's titles
 
   private:
+    friend class Comparison;
     std::string_view Part(int part) const {
         const std::size_t at = part == 0 ? 0 : ends_[part - 1] + 1u;
-        return std::string_view(texts_).substr(at, ends_[part] - at);
+        return {texts_ + at, ends_[part] - at};
     }
-    void Set(int part, std::string_view text);
-    void FindEnds();
-    std::string texts_;           // the four, each ended by a NUL
-    std::uint16_t ends_[4] = {};  // where each ends in texts_
+    const char* texts_ = "\0\0\0";          // the four, each ended by a NUL
+    std::uint16_t ends_[4] = {0, 1, 2, 3};  // where each ends in texts_
 };
 
 enum class MatchKind : std::uint8_t { None, Owned, Near, Apart };
@@ -92,22 +103,25 @@ class Comparison : public DatafileSink {
     std::size_t ApartCount() const;      // titles of the kinds apart
 
   private:
-    // What matching needs of a title, in one string: its core, article and core before its
+    // What matching needs of a title, packed in the arena: its core, article and core before its
     // subtitle (" - ", ": "; empty without one), its years (four bytes each) and its
-    // companies' keys (the whole publisher's and each of "A - B"'s), each part ended by a NUL.
+    // companies' keys (the whole publisher's and each of "A - B"'s), each part ended by a NUL;
+    // whether it is of a kind apart, and which title it is.
     struct TitleKeys {
-        std::string packed;
+        const char* packed = nullptr;
         std::uint16_t ends[5] = {};  // where each part ends in packed
+        bool apart = false;
+        std::uint32_t title = 0;
         std::string_view Part(int part) const {
             const std::size_t at = part == 0 ? 0 : ends[part - 1] + 1u;
-            return std::string_view(packed).substr(at, ends[part] - at);
+            return {packed + at, ends[part] - at};
         }
         std::string_view core() const { return Part(0); }
         std::string_view article() const { return Part(1); }
         std::string_view mainCore() const { return Part(2); }
         std::string_view years() const { return Part(3); }
         std::string_view companies() const { return Part(4); }  // separated by '\x1e'
-        void AddYear(std::string_view year);
+        void AddYear(std::string_view year, TextArena& arena);
     };
     // A title's place among those read so far, by its core, publisher and kind.
     std::size_t FindGroup(std::uint64_t hash, std::string_view core, std::string_view publisher,
@@ -115,19 +129,25 @@ class Comparison : public DatafileSink {
     void AddGroup(std::uint64_t hash, std::size_t title);
     RecordMatch Match(std::string_view name, std::string_view company, std::string_view year) const;
     RecordMatch Record(RecordMatch match);
+    void SetText(ListedTitle& title, int part, std::string_view text);
 
     std::string listName_;
     std::deque<ListedTitle> titles_;
+    TextArena texts_;  // the titles' texts and keys
+    // Each title's keys: while the list is read in list order, then sorted by core, so that
+    // the titles a cut name begins are one range.
     std::deque<TitleKeys> keys_;
     // While the list is read: the titles by the hash of their core, publisher and kind (open
     // addressing, at most half full), each title's hash; and the title before, which most often
     // is the same title.
     std::vector<std::uint32_t> slots_;
-    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint32_t> hashes_;  // the low half of each hash, all a slot needs
     std::size_t last_ = kNoTitle;
     std::string lastTitle_, lastPublisher_, lastKind_;
-    // The titles by core and by core before the subtitle, sorted.
-    std::vector<std::pair<std::string_view, std::size_t>> index_, subtitleIndex_;
+    // Once sorted, each title's place among the keys; the places by core before the subtitle,
+    // sorted.
+    std::vector<std::uint32_t> place_;
+    std::vector<std::pair<std::string_view, std::uint32_t>> subtitleIndex_;
     // Per record (index = record number - 1): its MatchKind in the top two bits, its title below.
     std::vector<std::uint32_t> matches_;
     // The second and later holders of a title held more than once.

@@ -264,7 +264,8 @@ YearComparison CompareYears(std::string_view a, std::string_view b) {
         if (digitA && digitB && a[i] != b[i]) result.agreement = YearAgreement::Differ;
     }
     if (result.agreement == YearAgreement::Differ && whole) {
-        const int difference = std::stoi(std::string(a)) - std::stoi(std::string(b));
+        int difference = 0;
+        for (std::size_t i = 0; i < 4; ++i) difference = difference * 10 + (a[i] - b[i]);
         result.difference = difference < 0 ? -difference : difference;
     }
     return result;
