@@ -179,6 +179,19 @@ def fail(pane, message):
     raise SystemExit(1)
 
 
+def sort_behind_a_slow_link(pane, work, key):
+    """Slows the link, starts the sort at the field menu and waits until the program has
+    written its result while the pane does not show it yet, where the user types KEY."""
+    drawn = counted(work, "drawn")
+    open(os.path.join(work, "throttle"), "w").close()
+    pane.keys("Enter")
+    pane.wait_for("Press ESC to stop", 120)
+    wait_until(lambda: counted(work, "drawn") > drawn,
+               "the program never said the records were sorted", pane)
+    if "Records Sorted" in pane.screen():
+        fail(pane, f"the link let the result through before the {key}: nothing was tested")
+
+
 def write_collection(path, count):
     """Names in an order that a sort by name changes throughout: a block of 10,000 repeated."""
     texts = [("Acornsoft", 20), ("Space", 20), ("1984", 4), ("1", 3), ("5.25", 4), ("CGA", 20),
@@ -214,13 +227,7 @@ def main():
         pane.wait_idle()
         # From here on the link is slow: the sort by name starts, its box reaches the screen
         # bytes at a time, and the program has drawn its result before the user sees the box.
-        open(os.path.join(work, "throttle"), "w").close()
-        pane.keys("Enter")
-        pane.wait_for("Press ESC to stop", 120)
-        wait_until(lambda: counted(work, "drawn") >= 1,
-                   "the program never said the records were sorted", pane)
-        if "Records Sorted" in pane.screen():
-            fail(pane, "the link let the result through before the Esc: nothing was tested")
+        sort_behind_a_slow_link(pane, work, "Esc")
         # The user stops what they see.
         pane.keys("Escape")
         pane.wait_idle()
@@ -263,14 +270,8 @@ def main():
         pane.keys("Enter")
         pane.wait_for("Sort Records by")
         pane.wait_idle()
-        drawn, answered = counted(work, "drawn"), counted(work, "answered")
-        open(os.path.join(work, "throttle"), "w").close()
-        pane.keys("Enter")
-        pane.wait_for("Press ESC to stop", 120)
-        wait_until(lambda: counted(work, "drawn") > drawn,
-                   "the program never said the records were sorted again", pane)
-        if "Records Sorted" in pane.screen():
-            fail(pane, "the link let the result through before the Enter: nothing was tested")
+        answered = counted(work, "answered")
+        sort_behind_a_slow_link(pane, work, "Enter")
         pane.keys("Enter")
         pane.wait_idle()
         os.remove(os.path.join(work, "throttle"))
