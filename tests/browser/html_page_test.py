@@ -17,9 +17,8 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
-from selenium.common.exceptions import NoAlertPresentException
+from selenium.common.exceptions import NoAlertPresentException, TimeoutException
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,20 +52,21 @@ def check(ok, what):
         failures.append(what)
 
 
+def wait_for(driver, condition, limit=60):
+    """Until the page's CONDITION (an expression) holds, looked at once each frame it draws."""
+    driver.set_script_timeout(limit)
+    try:
+        driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "const look = () => (" + condition + ") ? done(true) : requestAnimationFrame(look);"
+            "look();")
+    except TimeoutException:
+        raise AssertionError("never came: " + condition) from None
+
+
 def wait_ready(driver, limit=120):
-    deadline = time.monotonic() + limit
-    while driver.execute_script("return document.body && document.body.dataset.ready") is None:
-        if time.monotonic() > deadline:
-            raise AssertionError("the page's script did not finish")
-        time.sleep(0.02)
-
-
-def wait_for(driver, script, limit=60):
-    deadline = time.monotonic() + limit
-    while not driver.execute_script(script):
-        if time.monotonic() > deadline:
-            raise AssertionError("never came: " + script)
-        time.sleep(0.02)
+    """Until the page's script has finished."""
+    wait_for(driver, "document.body && document.body.dataset.ready !== undefined", limit)
 
 
 def column(driver, c):
@@ -265,7 +265,7 @@ def phone_checks(url, output):
         d.save_screenshot(os.path.join(output, "html_page_390x844.png"))
         # The table scrolls inside its own frame; the page stays put.
         d.execute_script("document.getElementById('grid').scrollLeft = 10000;")
-        wait_for(d, "return document.getElementById('grid').scrollLeft > 0")
+        wait_for(d, "document.getElementById('grid').scrollLeft > 0")
         check(d.execute_script("return scrollX") == 0, "the table scrolls sideways alone")
         d.save_screenshot(os.path.join(output, "html_page_390x844_table_scrolled.png"))
 
@@ -329,7 +329,7 @@ def large_checks(tallybook, work, output):
         check(column(d, 10)[0] == "9.90", f"a sort of 200,000 records by price: "
               f"{column(d, 10)[:1]}")
         d.execute_script("const g = document.getElementById('grid'); g.scrollTop = g.scrollHeight;")
-        wait_for(d, "return Array.from(document.querySelectorAll('#rows .tr'))"
+        wait_for(d, "Array.from(document.querySelectorAll('#rows .tr'))"
                  ".some(r => !r.hidden && r.children[10].textContent === '0.00')")
         check(column(d, 10)[-1] == "0.00", "scrolled to its end, the last rows are drawn")
         d.save_screenshot(os.path.join(output, "html_page_200000.png"))

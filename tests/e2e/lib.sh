@@ -31,10 +31,33 @@ cleanup() {
     cd /  # the test itself may be working there
     local deadline=$((SECONDS + 30)) left
     while left=$(work_processes) && [ -n "$left" ] && [ $SECONDS -lt $deadline ]; do
-        sleep 0.05
+        wait_ended $((deadline - SECONDS)) $left || break
     done
     [ -z "$left" ] || echo "still working in $WORK after 30s: $left" >&2
     rm -rf "$WORK"
+}
+
+# wait_ended SECONDS PID...: until every one of the processes has ended (each told by its
+# pidfd), or for SECONDS at most, then false.
+wait_ended() {
+    python3 - "$@" <<'PY'
+import os, select, sys, time
+deadline = time.monotonic() + float(sys.argv[1])
+poller, waiting = select.poll(), 0
+for pid in sys.argv[2:]:
+    try:
+        poller.register(os.pidfd_open(int(pid)), select.POLLIN)
+        waiting += 1
+    except ProcessLookupError:
+        pass
+while waiting:
+    left = deadline - time.monotonic()
+    if left <= 0:
+        sys.exit(1)
+    for fd, _ in poller.poll(left * 1000):
+        poller.unregister(fd)
+        waiting -= 1
+PY
 }
 trap cleanup EXIT
 

@@ -17,8 +17,9 @@ in_screen() {
     printf 'startup_message off\n' > "$WORK/screenrc"
     printf '%s\n' "env $* '$BIN' 2> '$WORK/stderr'; echo \$? > '$WORK/status.tmp'" \
         "mv '$WORK/status.tmp' '$WORK/status'" > "$WORK/run.sh"
-    T new-session -d -x 80 -y 25 -s app \
-        "cd '$WORK' && screen -c '$WORK/screenrc' -S '$SOCK' sh '$WORK/run.sh'; sleep 600"
+    # The pane stays once screen has ended, for what it last showed.
+    T set-option -g remain-on-exit on \; new-session -d -x 80 -y 25 -s app \
+        "cd '$WORK' && screen -c '$WORK/screenrc' -S '$SOCK' sh '$WORK/run.sh'"
     T set-option -t app status off >/dev/null
 }
 finish() { screen -S "$SOCK" -X quit >/dev/null 2>&1 || true; }

@@ -73,8 +73,8 @@ def relay(work, binary):
     heard, answered = b"", 0
     credit = 0.0
     last = time.monotonic()
-    done = False
-    while not done or backlog:
+    sources = [0, master]  # the terminal's answers and keys; the program's output
+    while master in sources or backlog:
         throttled = os.path.exists(os.path.join(work, "throttle"))
         now = time.monotonic()
         credit = min(credit + (now - last) * RATE, RATE / 20) if throttled else len(backlog)
@@ -84,13 +84,14 @@ def relay(work, binary):
             os.write(1, bytes(backlog[:n]))
             del backlog[:n]
             credit -= n
-        if done:
-            time.sleep(0.01)
-            continue
-        ready, _, _ = select.select([0, master], [], [], 0.01 if backlog else 0.05)
+        # With bytes held back, until the next of them is due; else until something comes.
+        due = max(0.0, (1 - credit) / RATE) if backlog else None
+        ready, _, _ = select.select(sources, [], [], due)
         if 0 in ready:
             data = os.read(0, 4096)
-            if data:
+            if not data:
+                sources.remove(0)
+            else:
                 heard, answered = count_into(os.path.join(work, "answered"), heard, data, ANSWER,
                                              answered)
                 os.write(master, data)
@@ -100,7 +101,7 @@ def relay(work, binary):
             except OSError:
                 data = b""
             if not data:
-                done = True
+                sources.remove(master)
                 continue
             backlog += data
             seen, drawn = count_into(os.path.join(work, "drawn"), seen, data, RESULT, drawn)
@@ -111,9 +112,10 @@ class Pane:
     def __init__(self, work, binary):
         self.work = work
         self.sock = f"tallybook-slow-{os.getpid()}"
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "app",
-                  f"'{sys.executable}' '{os.path.abspath(__file__)}' --relay '{work}' '{binary}'"
-                  "; sleep 600")
+        # The pane stays once the relay has ended, for what it last showed.
+        self.tmux("set-option", "-g", "remain-on-exit", "on", ";",
+                  "new-session", "-d", "-x", "80", "-y", "25", "-s", "app",
+                  f"'{sys.executable}' '{os.path.abspath(__file__)}' --relay '{work}' '{binary}'")
         self.tmux("set-option", "-t", "app", "status", "off")
 
     def tmux(self, *args):
