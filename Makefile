@@ -49,7 +49,8 @@ test: configure-tests
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Everything built, every test run but the slow ones (labelled slow: the real windows and the
-# Ctrl-Z rounds, which run alone, and the sort through a slow link); a few minutes where `make test` takes several.
+# Ctrl-Z rounds, which run alone, and the sort through a slow link); a few minutes where
+# `make test` takes several.
 test-fast: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE slow
@@ -81,7 +82,7 @@ help:
 	@echo "                    (PREFIX=$(PREFIX), DESTDIR for a staging root)"
 	@echo "make deb            build the Debian package ($(DEB_BUILD)/tallybook_*.deb)"
 	@echo "make test           build everything and run every test"
-	@echo "make test-fast      the same but for the slow tests that run alone (label slow)"
+	@echo "make test-fast      the same but for the slow tests (label slow)"
 	@echo "make test-sanitize  the tests again, with AddressSanitizer and UBSan ($(SANITIZE_BUILD))"
 	@echo "make bench          run the benchmarks and the terminal figures"
 	@echo "make check-format   check every C++ file against .clang-format"
