@@ -115,8 +115,7 @@ std::string Progress::StageLine() const {
 void Progress::Draw() {
     const int percent = Percent();
     const std::string line = StageLine();
-    if (shown_ && percent == drawnPercent_ && line == drawnLine_ && keeping_ == drawnKeeping_)
-        return;
+    if (shown_ && percent == drawnPercent_ && line == drawnLine_) return;
     const int below = named_ ? 1 : 0;
     SetNormalColors(kit_);
     if (!shown_) {

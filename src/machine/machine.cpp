@@ -34,6 +34,10 @@ bool Machine::EscapeWithin(double seconds) {
 bool Machine::DiscardTypedKeys() {
     while (WaitForInput(0, true)) {
     }
+    return DropPendingKeys();
+}
+
+bool Machine::DropPendingKeys() {
     const bool esc = std::any_of(pendingKeys_.begin(), pendingKeys_.end(), IsTypedEsc);
     pendingKeys_.clear();
     keptScanCode_.reset();
@@ -108,10 +112,7 @@ ShownAnswer Machine::WaitUntilShown() {
         const double untilEvent = SecondsUntilEvent();
         WaitForInput(untilEvent < 0 ? left : std::min(left, untilEvent), true);
     }
-    const bool esc = std::any_of(pendingKeys_.begin(), pendingKeys_.end(), IsTypedEsc);
-    pendingKeys_.clear();
-    keptScanCode_.reset();
-    return {true, esc};
+    return {true, DropPendingKeys()};
 }
 
 Typed Machine::PollTyped() {

@@ -87,6 +87,8 @@ class Machine {
     // reports go to the driver. False on timeout.
     bool WaitForInput(double timeoutSeconds, bool sleeping);
     double SecondsUntilEvent();
+    // Drops the keys read but not taken; whether an Esc was among them.
+    bool DropPendingKeys();
 
     std::deque<Typed> pendingKeys_;
     std::optional<char> keptScanCode_;

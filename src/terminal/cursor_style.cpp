@@ -42,8 +42,8 @@ bool TakesStyle() {
 void CursorStyle::SetUp() {
     set_.clear();
     reset_.clear();
-    if (HasString("Ss")) {
-        set_ = TerminfoString("Ss");
+    set_ = TerminfoString("Ss");
+    if (!set_.empty()) {
         reset_ = TerminfoString("Se");
     } else if (TakesStyle()) {
         set_ = "\x1b[%p1%d q";

@@ -61,6 +61,7 @@ Glyphs ChooseGlyphs() {
     Glyphs glyphs;
     const bool consoleBoard = OnLinuxConsole() && TermStartsWith("linux");
     const bool alternateSet = HasString("smacs");
+    const std::string pairs = TerminfoString("acsc");
     for (int code = 0; code < 256; ++code) {
         const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
         glyphs.glyph[code] = U'?';
@@ -72,7 +73,7 @@ Glyphs ChooseGlyphs() {
         const LineGlyph line = LineDrawing(static_cast<std::uint8_t>(code));
         if (line.ascii == 0) continue;
         const bool drawn = line.vt100 != 0 && (line.vt100 != 'h' || consoleBoard) && alternateSet &&
-                           HasAlternateChar(line.vt100);
+                           HasAlternateChar(pairs, line.vt100);
         glyphs.glyph[code] = static_cast<char32_t>(drawn ? line.vt100 : line.ascii);
         glyphs.alternate[code] = drawn;
     }

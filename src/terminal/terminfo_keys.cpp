@@ -9,8 +9,8 @@ namespace tally {
 std::vector<InputDecoder::KeyBinding> TerminfoKeyBindings() {
     std::vector<InputDecoder::KeyBinding> bindings;
     for (const TerminfoKey& key : TerminfoKeys()) {
-        if (HasString(key.capability.c_str()))
-            bindings.push_back({TerminfoString(key.capability.c_str()), key.key});
+        std::string sequence = TerminfoString(key.capability.c_str());
+        if (!sequence.empty()) bindings.push_back({std::move(sequence), key.key});
     }
     return bindings;
 }

@@ -24,8 +24,7 @@ std::string TerminfoString(const char* capability) {
 
 // rxvt-unicode and st pair some with other characters (the board with 'F'), which they then
 // draw as those letters.
-bool HasAlternateChar(char vt100) {
-    const std::string pairs = TerminfoString("acsc");
+bool HasAlternateChar(std::string_view pairs, char vt100) {
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         if (pairs[i] == vt100) return pairs[i + 1] == vt100;
     }

@@ -3,6 +3,7 @@
 // What the terminal is and what its terminfo entry says: the questions the terminal's set-up
 // asks, of the entry curses has loaded and of the environment.
 #include <string>
+#include <string_view>
 
 namespace tally {
 
@@ -11,8 +12,8 @@ bool HasString(const char* capability);
 // Its value, or "" where it has none.
 std::string TerminfoString(const char* capability);
 // Whether the terminal's alternate character set draws that VT100 character as the VT100 does:
-// its acsc pairs it with itself.
-bool HasAlternateChar(char vt100);
+// its acsc (`pairs`, TerminfoString("acsc")) pairs it with itself.
+bool HasAlternateChar(std::string_view pairs, char vt100);
 // Whether the output is the Linux console itself, not a terminal that only calls itself so.
 bool OnLinuxConsole();
 
