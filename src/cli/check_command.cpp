@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cli/progress_line.h"
-#include "cli/whole_collection.h"
+#include "cli/partial_record.h"
 #include "exchange/exchange_values.h"
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/output_terminal.h"
+#include "cli/partial_record.h"
 #include "cli/progress_line.h"
-#include "cli/whole_collection.h"
 #include "exchange/delimited_text.h"
 #include "exchange/exchange_values.h"
 #include "machine/numbers_and_text.h"
@@ -567,9 +567,7 @@ int RunCompare(const CompareOptions& options, std::ostream& out, std::ostream& e
     std::vector<std::unique_ptr<CollectionReader>> passes;
     for (std::size_t i = 0; i < PassesNeeded(options); ++i)
         passes.push_back(std::make_unique<CollectionReader>(options.collection));
-    if (reader->partialBytes() > 0)
-        err << "tallybook compare: " << VisibleText(options.collection) << ": the "
-            << PartialRecordNote(*reader) << ", left out\n";
+    NotePartialRecord(*reader, "compare", options.collection, err);
 
     Report report(options, std::move(passes), out);
     Comparison& comparison = report.comparison();

@@ -11,7 +11,7 @@
 #include "cli/named_output.h"
 #include "cli/progress_line.h"
 #include "cli/replacing_output.h"
-#include "cli/whole_collection.h"
+#include "cli/partial_record.h"
 #include "exchange/exchange_writer.h"
 #include "machine/files.h"
 #include "machine/service_error.h"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/html_page_assets.h"
+#include "cli/partial_record.h"
 #include "cli/progress_line.h"
 #include "cli/sha256.h"
-#include "cli/whole_collection.h"
 #include "exchange/exchange_values.h"
 #include "machine/cp437.h"
 #include "machine/money.h"
@@ -333,11 +333,11 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
 
 void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options, std::ostream& out,
                    std::ostream& err) {
+    // Both passes opened before either reads, so that they read the one version (a replace puts
+    // a new file in place and leaves an open one whole).
     CollectionReader first(collection);
-    if (first.partialBytes() > 0) {
-        err << "tallybook export: " << VisibleText(collection) << ": the "
-            << PartialRecordNote(first) << ", left out\n";
-    }
+    CollectionReader second(collection);
+    NotePartialRecord(first, "export", collection, err);
     const std::int64_t records = first.count();
     ProgressLine progress("tallybook export", static_cast<std::uint64_t>(2 * records), "records");
     const PageFigures f = ReadFigures(first);
@@ -414,7 +414,6 @@ void WriteHtmlPage(const std::string& collection, const HtmlPageOptions& options
     // of the scripted one, a block at a time.
     std::string data;
     data.reserve(kFlushSize);
-    CollectionReader second(collection);
     const std::uint8_t* run = nullptr;
     std::int64_t count = 0, number = 0;
     RowTexts row;

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/output_terminal.h"
+#include "cli/partial_record.h"
 #include "cli/progress_line.h"
-#include "cli/whole_collection.h"
 #include "exchange/delimited_text.h"
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"
@@ -182,10 +182,7 @@ int RunStats(const StatsOptions& options, std::ostream& out, std::ostream& err) 
     // One pass over the stored records, a block at a time; the command line checks what reached
     // the output, and reports a collection it cannot read.
     CollectionReader reader(options.collection);
-    if (reader.partialBytes() > 0) {
-        err << "tallybook stats: " << VisibleText(options.collection) << ": the "
-            << PartialRecordNote(reader) << ", left out\n";
-    }
+    NotePartialRecord(reader, "stats", options.collection, err);
     StatsAccumulator stats(options.by, StatsMedians::Keep, reader.count());
     ProgressLine progress("tallybook stats", static_cast<std::uint64_t>(reader.count()),
                           "records read");
