@@ -76,20 +76,6 @@ std::string MoneyText(const MoneySum& sum, int places) {
     return text;
 }
 
-// Each stored byte as its glyph in UTF-8 (a space as itself).
-struct GlyphForms {
-    std::string shown[256];
-    GlyphForms() {
-        for (int code = 0; code < 256; ++code)
-            shown[code] = code == ' ' ? " " : ExchangeText(std::string(1, static_cast<char>(code)));
-    }
-};
-
-const GlyphForms& Glyphs() {
-    static const GlyphForms forms;
-    return forms;
-}
-
 std::string_view StoredField(const std::uint8_t* record, int field) {
     std::string_view text(reinterpret_cast<const char*>(record) + kTextOffsets[field - 1],
                           static_cast<std::size_t>(kTextWidths[field - 1]));
@@ -267,7 +253,7 @@ void ReadRow(const std::uint8_t* record, std::int64_t number, int places, RowTex
     for (int f = 1; f <= kTextFieldCount; ++f) {
         std::string& cell = row.cells[f];
         cell.clear();
-        for (char c : StoredField(record, f)) cell += Glyphs().shown[static_cast<std::uint8_t>(c)];
+        AppendExchangeText(cell, StoredField(record, f));
     }
     row.cells[kInventoryColumn] = std::to_string(StoredInventory(record));
     price = ReadPrice(StoredPrice(record));

@@ -131,8 +131,10 @@ void MoneySum::AddSlowly(float price) {
         return;
     }
     outside_ = true;
-    // Neumaier's summation: the sum does not drift over many prices.
-    const double value = PriceDouble(price);
+    AddOutside(PriceDouble(price));
+}
+
+void MoneySum::AddOutside(double value) {
     const double t = outsideSum_ + value;
     outsideCompensation_ += std::fabs(outsideSum_) >= std::fabs(value) ? (outsideSum_ - t) + value
                                                                        : (value - t) + outsideSum_;
@@ -142,11 +144,7 @@ void MoneySum::AddSlowly(float price) {
 void MoneySum::Add(const MoneySum& other) {
     cents_ += other.cents_;
     units_ += other.units_;
-    const double value = other.outsideSum_ + other.outsideCompensation_;
-    const double t = outsideSum_ + value;
-    outsideCompensation_ += std::fabs(outsideSum_) >= std::fabs(value) ? (outsideSum_ - t) + value
-                                                                       : (value - t) + outsideSum_;
-    outsideSum_ = t;
+    AddOutside(other.outsideSum_ + other.outsideCompensation_);
     special_ += other.special_;
     priced_ += other.priced_;
     unpriced_ += other.unpriced_;

@@ -41,6 +41,9 @@ class MoneySum {
     friend std::string SumText(const MoneySum& sum);
     friend std::string MeanText(const MoneySum& sum, int places);
     void AddSlowly(float price);
+    // Adds to the sum of the prices outside the rule by Neumaier's summation, which does not
+    // drift over many prices.
+    void AddOutside(double value);
 
     __extension__ using Units = __int128;  // tenths of the ninth decimal place
     std::int64_t cents_ = 0;               // the whole-cent prices, in cents
