@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/progress_line.h"
 #include "cli/partial_record.h"
+#include "cli/progress_line.h"
 #include "exchange/exchange_values.h"
 #include "machine/money.h"
 #include "machine/numbers_and_text.h"

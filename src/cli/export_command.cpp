@@ -9,9 +9,9 @@
 
 #include "cli/html_page.h"
 #include "cli/named_output.h"
+#include "cli/partial_record.h"
 #include "cli/progress_line.h"
 #include "cli/replacing_output.h"
-#include "cli/partial_record.h"
 #include "exchange/exchange_writer.h"
 #include "machine/files.h"
 #include "machine/service_error.h"
